@@ -1,0 +1,279 @@
+#include "MainWindow.h"
+
+#include "Splash.h"
+#include "SystemShell.h"
+#include "app/core/BackgroundTask.h"
+#include "app/core/MessageBoxes.h"
+#include "WebEngineBrowser.h"
+#include "pages/PageWriter.h"
+#include "service/OrveloLib.h"
+#include "service/ServiceReply.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace enarvi {
+namespace {
+
+QString iconFontFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/fa-solid-900.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}
+
+QPushButton *glyphButton(QWidget *parent, const char *name, char16_t glyph, const QString &hint)
+{
+    auto *button = new QPushButton(QString(QChar(glyph)), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(32, 32);
+    QFont font(iconFontFamily());
+    font.setPixelSize(20);
+    button->setFont(font);
+    button->setToolTip(hint);
+    // Glyph-only buttons are found by their hint, by screen readers and tests alike.
+    button->setAccessibleName(hint);
+    return button;
+}
+
+} // namespace
+
+TFormMain::TFormMain(TOrveloLib &lib, TFormSplash &splash, QWidget *parent)
+    : QWidget(parent)
+    , m_lib(lib)
+    , m_splash(splash)
+    , m_notesImage(QStringLiteral(":/notes"))
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("eNarvi Kab. Lembara"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(14);
+    setFont(font);
+    resize(1281, 432);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildHeader();
+    layout->addWidget(PanelHeader);
+    m_views = new QStackedWidget(this);
+    layout->addWidget(m_views, 1);
+    buildLibraryView();
+    buildReaderView();
+    FormCreate();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::buildHeader()
+{
+    PanelHeader = new QFrame(this);
+    PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
+    PanelHeader->setFixedHeight(41);
+    PanelHeader->setAutoFillBackground(true);
+    PanelHeader->setBackgroundRole(QPalette::Button);
+    auto *row = new QHBoxLayout(PanelHeader);
+    row->setContentsMargins(8, 4, 6, 4);
+    row->setSpacing(6);
+    btnLibrary = glyphButton(PanelHeader, "btnLibrary", 0xF00A, QStringLiteral("Daftar Buku"));
+    btnReader = glyphButton(PanelHeader, "btnReader", 0xF02D, QStringLiteral("Reader Buku"));
+    btnHelp = glyphButton(PanelHeader, "btnHelp", 0xF059, QStringLiteral("Bantuan"));
+    btnAbout = glyphButton(PanelHeader, "btnAbout", 0xF05A, QStringLiteral("Tentang Aplikasi"));
+    row->addWidget(btnLibrary);
+    row->addWidget(btnReader);
+    row->addStretch(1);
+    row->addWidget(btnHelp);
+    row->addWidget(btnAbout);
+    connect(btnLibrary, &QPushButton::clicked, this, &TFormMain::btnLibraryClick);
+    connect(btnReader, &QPushButton::clicked, this, &TFormMain::btnReaderClick);
+    connect(btnAbout, &QPushButton::clicked, this, &TFormMain::btnAboutClick);
+}
+
+void TFormMain::buildLibraryView()
+{
+    panelBrowser = new QStackedWidget(m_views);
+    panelBrowser->setObjectName(QStringLiteral("panelBrowser"));
+    for (size_t i = 0; i < m_browsers.size(); ++i) {
+        auto *view = new QWebEngineView(panelBrowser);
+        view->setObjectName(QStringLiteral("Chromium%1").arg(i + 1));
+        view->setContextMenuPolicy(Qt::NoContextMenu);
+        // Page files are local, their covers, logos and banners come from the service.
+        view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        panelBrowser->addWidget(view);
+        m_browsers[i] = view;
+    }
+    QWebEngineSettings *first = m_browsers[0]->settings();
+    first->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    first->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    first->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    m_views->addWidget(panelBrowser);
+    panelBrowser->setCurrentWidget(m_browsers[0]);
+}
+
+void TFormMain::buildReaderView()
+{
+    PanelReader = new QWidget(m_views);
+    PanelReader->setObjectName(QStringLiteral("PanelReader"));
+    auto *column = new QVBoxLayout(PanelReader);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    PanelToolbar = new QFrame(PanelReader);
+    PanelToolbar->setObjectName(QStringLiteral("PanelToolbar"));
+    PanelToolbar->setFixedHeight(71);
+    PanelToolbar->setAutoFillBackground(true);
+    QPalette silver = PanelToolbar->palette();
+    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    PanelToolbar->setPalette(silver);
+    column->addWidget(PanelToolbar);
+    PageControl1 = new QStackedWidget(PanelReader);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    for (size_t i = 0; i < m_tabSheets.size(); ++i) {
+        m_tabSheets[i] = new QWidget(PageControl1);
+        m_tabSheets[i]->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+        PageControl1->addWidget(m_tabSheets[i]);
+    }
+    column->addWidget(PageControl1, 1);
+    m_views->addWidget(PanelReader);
+}
+
+void TFormMain::FormCreate()
+{
+    // The settings request runs off the main thread; start-up waits for it while the splash paints.
+    auto reply = std::make_shared<Json>();
+    const TOrveloLib *lib = &m_lib;
+    auto *task = new BackgroundTask(QStringLiteral("clientSettings"), {},
+                                    [lib, reply](const TaskContext &) { *reply = lib->getClientJson(); }, this);
+    connect(task, &BackgroundTask::finished, this, [this, task, reply] {
+        task->deleteLater();
+        onSettingsArrived(reply);
+    });
+    task->start();
+
+    m_browsers[0]->setUrl(QUrl(m_lib.dataFileUrl(QStringLiteral("loading.html"))));
+    m_lib.clHighlighter = 65535;
+    m_lib.clRectangle = 255;
+    m_lib.clPen = 16711680;
+}
+
+void TFormMain::onSettingsArrived(std::shared_ptr<Json> reply)
+{
+    m_lib.setClientJson(std::move(*reply));
+    m_settingsReady = true;
+}
+
+void TFormMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // After the window is on screen, as the member expects the loading page first.
+        QTimer::singleShot(0, this, &TFormMain::FormShow);
+    }
+}
+
+void TFormMain::FormShow()
+{
+    if (m_splash.UpdateAccepted) {
+        startProgram(updaterProgramPath(), {m_splash.UpdateUrl});
+        close();
+        Q_EMIT firstShowingDone();
+        return;
+    }
+    ShowView(m_browsers[0]);
+    m_browsers[0]->setFocus();
+    const QString loadingPage = m_lib.DataPath() + QStringLiteral("/loading.html");
+    if (QFile::exists(loadingPage)) {
+        m_browsers[0]->setUrl(QUrl::fromLocalFile(loadingPage));
+        PanelHeader->hide();
+        showSignInOrError();
+    } else if (showBox(BoxKind::Confirmation, QStringLiteral("Harap mulai ulang aplikasi ini"), BoxButtons::OkCancel) ==
+               BoxAnswer::Ok) {
+        close();
+    }
+    Q_EMIT firstShowingDone();
+}
+
+void TFormMain::showSignInOrError()
+{
+    const Json &settings = m_lib.ClientJson();
+    if (isSuccess(settings)) {
+        WebEngineBrowser browser(*m_browsers[0]);
+        renderLoginHtmlFile(m_lib, browser);
+    } else {
+        showBox(BoxKind::Error, QStringLiteral("Error : ") + replyMessage(settings));
+    }
+}
+
+void TFormMain::ShowView(QWebEngineView *browser)
+{
+    m_views->setCurrentWidget(panelBrowser);
+    panelBrowser->setCurrentWidget(browser);
+}
+
+QWidget *TFormMain::currentView() const
+{
+    return m_views->currentWidget();
+}
+
+QWebEngineView *TFormMain::topBrowser() const
+{
+    return qobject_cast<QWebEngineView *>(panelBrowser->currentWidget());
+}
+
+void TFormMain::btnLibraryClick()
+{
+    m_views->setCurrentWidget(panelBrowser);
+    panelBrowser->setFocus();
+}
+
+void TFormMain::btnReaderClick()
+{
+    m_views->setCurrentWidget(PanelReader);
+}
+
+void TFormMain::btnAboutClick()
+{
+    if (m_about) {
+        m_about->show();
+    }
+}
+
+bool TFormMain::hasOpenBook() const
+{
+    for (QWidget *sheet : m_tabSheets) {
+        if (!sheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    if (hasOpenBook()) {
+        showBox(BoxKind::Warning, QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum "
+                                                 "menutup aplikasi ini"));
+        event->ignore();
+        return;
+    }
+    MainClosing = true;
+    // A running request is dropped, not waited for: its late completion finds nothing to do.
+    CurrentTask = nullptr;
+    event->accept();
+}
+
+} // namespace enarvi

@@ -1,0 +1,109 @@
+#include "Splash.h"
+
+#include "VersionCheck.h"
+#include "app/core/BackgroundTask.h"
+#include "app/core/MessageBoxes.h"
+#include "service/OrveloLib.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+
+namespace enarvi {
+
+TFormSplash::TFormSplash(QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("FormSplash"));
+    setAutoFillBackground(true);
+    QPalette silver = palette();
+    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(silver);
+    resize(653, 403);
+
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("Image1"));
+    logo->setFixedSize(350, 350);
+    logo->setScaledContents(true);
+    logo->setPixmap(QPixmap(QStringLiteral(":/logo")));
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(logo, 0, 0, Qt::AlignCenter);
+}
+
+TFormSplash::~TFormSplash()
+{
+    if (RequestTask) {
+        RequestTask->terminate();
+    }
+}
+
+void TFormSplash::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TFormSplash::FormShow()
+{
+    completed = false;
+    m_lib = std::make_unique<TOrveloLib>();
+    const TOrveloLib *lib = m_lib.get();
+
+    // The worker decides on its own thread and only talks through messages; the values it leaves for
+    // the main window are written here, on the main thread, when the messages arrive.
+    auto *task = new BackgroundTask(QStringLiteral("RequestTask"), {}, [lib](const TaskContext &context) {
+        const VersionDecision decision = decideVersion(lib->checkAppVersionRequest());
+        switch (decision.action) {
+        case VersionDecision::Action::Run:
+            break;
+        case VersionDecision::Action::OfferUpdate:
+            context.postMessage(kMessageOfferUpdate, QStringList{decision.text, decision.url});
+            break;
+        case VersionDecision::Action::Refuse:
+            context.postMessage(kMessageRefused, decision.text);
+            break;
+        }
+    }, this);
+    connect(task, &BackgroundTask::message, this, &TFormSplash::onVersionMessage);
+    connect(task, &BackgroundTask::finished, this, &TFormSplash::onVersionCheckEnded);
+    RequestTask = task;
+    task->start();
+}
+
+void TFormSplash::onVersionMessage(int id, const QVariant &value)
+{
+    UpdateAccepted = false;
+    if (id == kMessageRefused) {
+        showBox(BoxKind::Warning, value.toString());
+        terminateRequested = true;
+    } else if (id == kMessageOfferUpdate) {
+        const QStringList offer = value.toStringList();
+        UpdateUrl = offer.value(1);
+        UpdateAccepted = showBox(BoxKind::Confirmation, offer.value(0), BoxButtons::OkCancel) == BoxAnswer::Ok;
+    }
+}
+
+void TFormSplash::onVersionCheckEnded()
+{
+    if (RequestTask) {
+        RequestTask->deleteLater();
+    }
+    RequestTask = nullptr;
+    completed = true;
+}
+
+void TFormSplash::closeEvent(QCloseEvent *event)
+{
+    if (RequestTask) {
+        RequestTask->terminate();
+        RequestTask->deleteLater();
+        RequestTask = nullptr;
+    }
+    event->accept();
+}
+
+} // namespace enarvi

@@ -1,0 +1,83 @@
+#include "Startup.h"
+
+#include "MainWindow.h"
+#include "Splash.h"
+#include "annotations/AnnotSettings.h"
+#include "annotations/Notes.h"
+#include "annotations/StickyNotes.h"
+#include "dialogs/About.h"
+#include "dialogs/ForgotPass.h"
+#include "dialogs/InfoBuku.h"
+#include "dialogs/UserRegister.h"
+
+#include <QApplication>
+
+#include <QScreen>
+
+namespace enarvi {
+namespace {
+
+// Without a window manager (a bare X server) "maximised" means nothing: cover the screen ourselves.
+void showMaximizedOnScreen(QWidget &window)
+{
+    if (const QScreen *screen = window.screen()) {
+        window.setGeometry(screen->availableGeometry());
+    }
+    window.showMaximized();
+}
+
+} // namespace
+
+Startup::Startup() = default;
+
+Startup::~Startup()
+{
+    // The windows use the service client, which the splash owns: it goes last.
+    m_main.reset();
+    m_registrasi.reset();
+    m_sticky.reset();
+    m_notes.reset();
+    m_infoBuku.reset();
+    m_annotSettings.reset();
+    m_forgotPass.reset();
+    m_about.reset();
+    m_splash.reset();
+}
+
+Startup::Outcome Startup::prepare()
+{
+    m_splash = std::make_unique<TFormSplash>();
+    showMaximizedOnScreen(*m_splash);
+    m_splash->repaint();
+
+    m_main = std::make_unique<TFormMain>(*m_splash->orveloLib(), *m_splash);
+    m_registrasi = std::make_unique<TFormRegistrasi>();
+    m_sticky = std::make_unique<TFormSticky>();
+    m_notes = std::make_unique<TFormNotes>();
+    m_infoBuku = std::make_unique<TFormInfoBuku>();
+    m_annotSettings = std::make_unique<TFormAnnotSettings>();
+    m_forgotPass = std::make_unique<TFormForgotPass>();
+    m_about = std::make_unique<TFormAbout>();
+    m_main->setAboutWindow(m_about.get());
+
+    while (!(m_splash->completed && m_main->settingsReady())) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    m_splash->hide();
+    if (m_splash->terminateRequested) {
+        return Outcome::Ended;
+    }
+    showMaximizedOnScreen(*m_main);
+    return Outcome::Running;
+}
+
+int Startup::run()
+{
+    if (prepare() == Outcome::Ended) {
+        return 1;
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
+}
+
+} // namespace enarvi

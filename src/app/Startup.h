@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace enarvi {
+
+class TFormAbout;
+class TFormAnnotSettings;
+class TFormForgotPass;
+class TFormInfoBuku;
+class TFormMain;
+class TFormNotes;
+class TFormRegistrasi;
+class TFormSplash;
+class TFormSticky;
+
+// The program's start: splash and version check, every window, then the main window.
+class Startup final
+{
+public:
+    enum class Outcome { Running, Ended };
+
+    Startup();
+    ~Startup();
+    Startup(const Startup &) = delete;
+    Startup &operator=(const Startup &) = delete;
+
+    // Shows the splash, runs the version check while the windows are created, waits for both without
+    // blocking the GUI, and shows the main window. Ended: the service refused this version.
+    Outcome prepare();
+    // prepare(), then the application's event loop; returns the exit code.
+    int run();
+
+    [[nodiscard]] TFormSplash *splash() const { return m_splash.get(); }
+    [[nodiscard]] TFormMain *mainWindow() const { return m_main.get(); }
+
+private:
+    std::unique_ptr<TFormSplash> m_splash;
+    std::unique_ptr<TFormMain> m_main;
+    std::unique_ptr<TFormRegistrasi> m_registrasi;
+    std::unique_ptr<TFormSticky> m_sticky;
+    std::unique_ptr<TFormNotes> m_notes;
+    std::unique_ptr<TFormInfoBuku> m_infoBuku;
+    std::unique_ptr<TFormAnnotSettings> m_annotSettings;
+    std::unique_ptr<TFormForgotPass> m_forgotPass;
+    std::unique_ptr<TFormAbout> m_about;
+};
+
+} // namespace enarvi

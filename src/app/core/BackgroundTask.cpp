@@ -1,0 +1,166 @@
+#include "BackgroundTask.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace enarvi {
+
+struct TaskShared
+{
+    QString name;
+    QVariantMap params;
+    std::atomic_bool stopRequested{false};
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool workerEnded = false;
+    QVariant result;
+    // Cleared under the mutex when the owner goes away, so no worker posts to a dead object.
+    BackgroundTask *owner = nullptr;
+};
+
+TaskContext::TaskContext(std::shared_ptr<TaskShared> shared)
+    : m_shared(std::move(shared))
+{
+}
+
+QString TaskContext::name() const
+{
+    return m_shared->name;
+}
+
+QVariant TaskContext::param(const QString &key) const
+{
+    return m_shared->params.value(key);
+}
+
+bool TaskContext::stopRequested() const
+{
+    return m_shared->stopRequested.load();
+}
+
+void TaskContext::postMessage(int id, const QVariant &value) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    if (BackgroundTask *owner = m_shared->owner) {
+        QMetaObject::invokeMethod(
+            owner, [owner, id, value] { Q_EMIT owner->message(id, value); }, Qt::QueuedConnection);
+    }
+}
+
+void TaskContext::setResult(QVariant result) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->result = std::move(result);
+}
+
+BackgroundTask::BackgroundTask(QString name, QVariantMap params, Worker worker, QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<TaskShared>())
+    , m_worker(std::move(worker))
+{
+    m_shared->name = std::move(name);
+    m_shared->params = std::move(params);
+    m_shared->owner = this;
+    setObjectName(m_shared->name);
+}
+
+BackgroundTask::~BackgroundTask()
+{
+    m_shared->stopRequested = true;
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->owner = nullptr;
+}
+
+QString BackgroundTask::name() const
+{
+    return m_shared->name;
+}
+
+QVariant BackgroundTask::param(const QString &key) const
+{
+    return m_shared->params.value(key);
+}
+
+QVariant BackgroundTask::result() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->result;
+}
+
+bool BackgroundTask::isRunning() const
+{
+    if (!m_started) {
+        return false;
+    }
+    std::lock_guard lock(m_shared->mutex);
+    return !m_shared->workerEnded;
+}
+
+bool BackgroundTask::isFinished() const
+{
+    return m_finishedDelivered;
+}
+
+void BackgroundTask::start()
+{
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    // The thread is detached: an owner that is dropped must not wait for a request that may never end.
+    std::thread([shared = m_shared, worker = std::move(m_worker)] {
+        const TaskContext context(shared);
+        if (worker) {
+            worker(context);
+        }
+        std::lock_guard lock(shared->mutex);
+        shared->workerEnded = true;
+        shared->ended.notify_all();
+        if (BackgroundTask *owner = shared->owner) {
+            QMetaObject::invokeMethod(owner, &BackgroundTask::deliverFinished, Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+void BackgroundTask::stop()
+{
+    m_shared->stopRequested = true;
+}
+
+bool BackgroundTask::terminate(int timeoutMs)
+{
+    stop();
+    return waitFor(timeoutMs);
+}
+
+bool BackgroundTask::waitFor(int timeoutMs)
+{
+    if (!m_started) {
+        return true;
+    }
+    std::unique_lock lock(m_shared->mutex);
+    const auto done = [this] { return m_shared->workerEnded; };
+    if (timeoutMs < 0) {
+        m_shared->ended.wait(lock, done);
+        return true;
+    }
+    return m_shared->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+}
+
+void BackgroundTask::deliverFinished()
+{
+    if (m_finishedDelivered) {
+        return;
+    }
+    m_finishedDelivered = true;
+    Q_EMIT finished();
+}
+
+} // namespace enarvi

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace enarvi {
+
+enum class BoxKind { Warning, Error, Information, Confirmation };
+enum class BoxButtons { Ok, OkCancel, YesNo, Yes };
+enum class BoxAnswer { Ok, Cancel, Yes, No };
+
+// Every message box of the program goes through this one seam, so tests can read the text and
+// answer in advance instead of blocking on a modal dialog.
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+    virtual BoxAnswer show(BoxKind kind, const QString &text, BoxButtons buttons) = 0;
+};
+
+// The program-wide seam. Without an installed one, boxes go to standard error and take the first button.
+MessageBoxes &messageBoxes();
+void setMessageBoxes(MessageBoxes *boxes);
+
+inline BoxAnswer showBox(BoxKind kind, const QString &text, BoxButtons buttons = BoxButtons::Ok)
+{
+    return messageBoxes().show(kind, text, buttons);
+}
+
+} // namespace enarvi

@@ -1,0 +1,49 @@
+#include "HtmlText.h"
+
+namespace enarvi {
+
+QString htmlEscape(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            escaped += QLatin1String("&amp;");
+            break;
+        case u'"':
+            escaped += QLatin1String("&quot;");
+            break;
+        case u'<':
+            escaped += QLatin1String("&lt;");
+            break;
+        case u'>':
+            escaped += QLatin1String("&gt;");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString jsStringArgument(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // JavaScript escapes first, then nothing in the result may close the attribute or open markup:
+        // the browser decodes the attribute before the script sees it, so HTML-special characters
+        // travel as \u escapes, which survive the decoding untouched.
+        if (u == u'\\' || u == u'\'' || u == u'"' || u == u'&' || u == u'<' || u == u'>' || u < 0x20 ||
+            u == 0x2028 || u == 0x2029) {
+            escaped += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace enarvi

@@ -1,0 +1,53 @@
+$(document).ready(function () {
+    // Search filter: the chosen concept is shown in the button and kept in the hidden input.
+    $('.search-panel .dropdown-menu').find('a').click(function (e) {
+        e.preventDefault();
+        var param = $(this).attr('href').replace('#', '');
+        var concept = $(this).text();
+        $('#search_concept').text(concept);
+        $('.input-group #search_param').val(param);
+    });
+
+    // Account menu.
+    $('.dropdown').hover(function () {
+        $(this).find('.login-inner').stop(true, true).fadeIn('fast');
+        $(this).toggleClass('open');
+        $('#overlay').show();
+    }, function () {
+        $(this).find('.login-inner').stop(true, true).fadeOut('fast');
+        $(this).toggleClass('open');
+        $('#overlay').hide();
+    });
+
+    // Covers and banners carry their real address in data-src.
+    new LazyLoad();
+
+    $('.multiple-items').slick({
+        lazyLoad: 'ondemand',
+        infinite: true,
+        slidesToShow: 6,
+        slidesToScroll: 6
+    });
+    $('.banner').slick({
+        lazyLoad: 'ondemand',
+        infinite: true,
+        dots: true,
+        autoplay: true,
+        autoplaySpeed: 2000,
+        arrows: false
+    });
+
+    $('.rating-detail').rating({
+        glyphicon: false,
+        ratingClass: 'rating-fa',
+        size: 'xs',
+        step: 1,
+        showClear: false,
+        showCaption: false,
+        readOnly: true
+    });
+
+    $('.menu-kategori').click(function () {
+        $('html, body').animate({ scrollTop: $('#kategori').offset().top }, 'slow');
+    });
+});

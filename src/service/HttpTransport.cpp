@@ -1,0 +1,208 @@
+#include "HttpTransport.h"
+
+#include <QByteArray>
+
+#include <curl/curl.h>
+
+#include <charconv>
+#include <memory>
+#include <mutex>
+
+namespace enarvi {
+namespace {
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer
+{
+    const HttpRequest *request = nullptr;
+    std::string body;
+    std::string statusLine;
+    bool readTimedOut = false;
+    curl_off_t lastReceived = -1;
+    curl_off_t lastSent = -1;
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+};
+
+size_t onBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *transfer = static_cast<Transfer *>(user);
+    transfer->body.append(data, size * count);
+    return size * count;
+}
+
+size_t onHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *transfer = static_cast<Transfer *>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // A new status line starts a new response (redirects, 100 Continue).
+        transfer->statusLine.assign(line.substr(0, line.find_first_of("\r\n")));
+    } else if (line.size() > 15 && (line[0] == 'C' || line[0] == 'c')) {
+        // Size the body once from Content-Length: growing a string by appends costs page faults and copies.
+        const std::string_view name = line.substr(0, 15);
+        if (name == "Content-Length:" || name == "content-length:" || name == "Content-length:") {
+            auto digits = line.substr(15);
+            while (!digits.empty() && digits.front() == ' ') {
+                digits.remove_prefix(1);
+            }
+            unsigned long long length = 0;
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+            constexpr unsigned long long kMaxReserve = 1ULL << 31;
+            if (ec == std::errc() && end != digits.data() && length < kMaxReserve) {
+                transfer->body.reserve(static_cast<size_t>(length));
+            }
+        }
+    }
+    return size * count;
+}
+
+int onProgress(void *user, curl_off_t totalDown, curl_off_t down, curl_off_t, curl_off_t up)
+{
+    auto *transfer = static_cast<Transfer *>(user);
+    const HttpRequest &request = *transfer->request;
+    if (request.cancelled && request.cancelled()) {
+        return 1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (down != transfer->lastReceived || up != transfer->lastSent) {
+        if (down != transfer->lastReceived && request.progress) {
+            request.progress(down, totalDown > 0 ? totalDown : -1);
+        }
+        transfer->lastReceived = down;
+        transfer->lastSent = up;
+        transfer->lastActivity = now;
+    } else if (request.readTimeout.count() > 0 && now - transfer->lastActivity >= request.readTimeout) {
+        transfer->readTimedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+struct CurlDeleter
+{
+    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+std::string statusText(const std::string &statusLine, long status)
+{
+    return statusLine.empty() ? "HTTP error " + std::to_string(status) : statusLine;
+}
+
+} // namespace
+
+HttpResponse performHttp(const HttpRequest &request)
+{
+    initialiseCurlOnce();
+    HttpResponse response;
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        response.error = "Could not create an HTTP client";
+        return response;
+    }
+    CURL *handle = curl.get();
+    Transfer transfer;
+    transfer.request = &request;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char *caBundle = std::getenv("ENARVI_CA_BUNDLE"); caBundle && *caBundle) {
+        // An extra trust anchor (a private deployment's own authority); verification itself stays on.
+        curl_easy_setopt(handle, CURLOPT_CAINFO, caBundle);
+    }
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    if (request.connectTimeout.count() > 0) {
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
+    }
+
+    curl_slist *rawHeaders = nullptr;
+    for (const HttpHeader &header : request.headers) {
+        rawHeaders = curl_slist_append(rawHeaders, (header.name + ": " + header.value).c_str());
+    }
+    if (request.method == HttpRequest::Method::Post) {
+        if (!request.contentType.empty()) {
+            rawHeaders = curl_slist_append(rawHeaders, ("Content-Type: " + request.contentType).c_str());
+        }
+        // No "Expect: 100-continue" round trip before larger bodies.
+        rawHeaders = curl_slist_append(rawHeaders, "Expect:");
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    } else {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    }
+    std::unique_ptr<curl_slist, SlistDeleter> headerList(rawHeaders);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+
+    const CURLcode result = curl_easy_perform(handle);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+
+    if (result != CURLE_OK) {
+        if (transfer.readTimedOut) {
+            response.error = "Read timed out.";
+        } else if (result == CURLE_ABORTED_BY_CALLBACK) {
+            response.error = "The request was cancelled.";
+        } else {
+            response.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+        }
+        return response;
+    }
+    if (response.status >= 400) {
+        response.error = statusText(transfer.statusLine, response.status);
+        return response;
+    }
+    response.ok = true;
+    response.body = std::move(transfer.body);
+    return response;
+}
+
+std::string formUrlEncode(const FormFields &fields)
+{
+    std::string encoded;
+    for (const auto &[name, value] : fields) {
+        if (!encoded.empty()) {
+            encoded += '&';
+        }
+        encoded += QByteArray::fromStdString(name).toPercentEncoding().toStdString();
+        encoded += '=';
+        encoded += QByteArray::fromStdString(value).toPercentEncoding().toStdString();
+    }
+    return encoded;
+}
+
+std::string encodePathSegment(const std::string &segment)
+{
+    // "." and ".." are unreserved characters but would still move the path up when left as they are.
+    if (!segment.empty() && segment.find_first_not_of('.') == std::string::npos) {
+        std::string dots;
+        for (size_t i = 0; i < segment.size(); ++i) {
+            dots += "%2E";
+        }
+        return dots;
+    }
+    return QByteArray::fromStdString(segment).toPercentEncoding().toStdString();
+}
+
+} // namespace enarvi

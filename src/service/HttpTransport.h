@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace enarvi {
+
+struct HttpHeader
+{
+    std::string name;
+    std::string value;
+};
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest
+{
+    enum class Method { Get, Post };
+
+    Method method = Method::Get;
+    std::string url;
+    // Sent in this order, after the transport's own.
+    std::vector<HttpHeader> headers;
+    std::string body;
+    std::string contentType;
+    // Longest silence allowed while waiting for the reply; zero waits without limit.
+    std::chrono::milliseconds readTimeout{0};
+    std::chrono::milliseconds connectTimeout{0};
+    // Polled while the transfer runs; returning true abandons it.
+    std::function<bool()> cancelled;
+    // Called as the body arrives (received, expected or -1 when unknown).
+    std::function<void(long long, long long)> progress;
+};
+
+struct HttpResponse
+{
+    // False for any transport failure or an HTTP error status; error then says why.
+    bool ok = false;
+    long status = 0;
+    std::string body;
+    std::string error;
+};
+
+// One blocking HTTP exchange on its own connection. Certificates are always verified; only http and
+// https are spoken, also across redirects.
+HttpResponse performHttp(const HttpRequest &request);
+
+// application/x-www-form-urlencoded in UTF-8, fields in the given order; empty values are still sent.
+std::string formUrlEncode(const FormFields &fields);
+
+// Percent-encodes one URL path segment, so a value can never change the path it is appended to.
+std::string encodePathSegment(const std::string &segment);
+
+} // namespace enarvi

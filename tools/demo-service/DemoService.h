@@ -1,0 +1,78 @@
+#pragma once
+
+#include "FaultInjection.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace enarvi::demo {
+
+struct ServiceOptions
+{
+    std::string catalogFolder = ENARVI_DEMO_CATALOG;
+    std::string stateFolder;        // empty: state lives in memory only
+    std::string versionCode = "200";
+    std::string versionUrl = "https://unduh.enarvi.id/enarvi-setup.exe";
+    std::string certificateFile;    // both set: serve HTTPS
+    std::string privateKeyFile;
+};
+
+// One request as it reached the service, for tests that assert what the client sent.
+struct RecordedRequest
+{
+    std::string method;
+    std::string path;
+    std::string body;
+};
+
+// Plays the hosted library service on 127.0.0.1 only.
+class DemoService
+{
+public:
+    explicit DemoService(ServiceOptions options = {});
+    ~DemoService();
+    DemoService(const DemoService &) = delete;
+    DemoService &operator=(const DemoService &) = delete;
+
+    // Binds to 127.0.0.1 (port 0 picks a free one) and serves on a thread of its own.
+    bool start(int port = 0);
+    void stop();
+    [[nodiscard]] int port() const { return m_port; }
+    [[nodiscard]] std::string baseUrl() const;
+
+    void setVersion(const std::string &code, const std::string &url);
+    FaultTable &faults() { return m_faults; }
+    [[nodiscard]] std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+
+private:
+    void installRoutes();
+    void send(const httplib::Request &request, httplib::Response &response, nlohmann::ordered_json reply);
+    [[nodiscard]] nlohmann::ordered_json loadCatalogFile(const std::string &name) const;
+    void record(const httplib::Request &request);
+
+    ServiceOptions m_options;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    FaultTable m_faults;
+
+    mutable std::mutex m_mutex;
+    std::string m_versionCode;
+    std::string m_versionUrl;
+    std::vector<RecordedRequest> m_requests;
+};
+
+} // namespace enarvi::demo

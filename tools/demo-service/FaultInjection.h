@@ -1,0 +1,37 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace enarvi::demo {
+
+// A misbehaviour the service shows for one path until it is cleared.
+struct Fault
+{
+    int delayMs = 0;
+    int status = 0;          // HTTP status to answer with instead of 200 (0: keep)
+    std::string body;        // "empty", "blank", "malformed", "array" or "" (keep the normal reply)
+    std::optional<std::string> code;
+    std::optional<std::string> msg;
+    std::optional<nlohmann::json> rawBody;   // exact JSON to send instead
+};
+
+class FaultTable
+{
+public:
+    void set(const std::string &path, Fault fault);
+    void clear();
+    std::optional<Fault> find(const std::string &path) const;
+
+    static Fault fromJson(const nlohmann::json &spec);
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, Fault> m_faults;
+};
+
+} // namespace enarvi::demo
