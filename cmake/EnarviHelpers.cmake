@@ -1,3 +1,15 @@
+# Sanitiser flags for the directory that calls this (the program's libraries and its tests).
+macro(enarvi_use_sanitizers)
+    if(ENARVI_SANITIZE_ADDRESS)
+        add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        add_link_options(-fsanitize=address,undefined)
+    endif()
+    if(ENARVI_SANITIZE_THREAD)
+        add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=thread)
+    endif()
+endmacro()
+
 # enarvi_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 function(enarvi_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
@@ -6,18 +18,41 @@ function(enarvi_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# enarvi_add_test(<name> LABEL unit|gui|e2e SOURCES ... LIBS ... [TIMEOUT s])
+# enarvi_add_test(<name> LABEL unit|gui|e2e [THREADS] SOURCES ... LIBS ... [TIMEOUT s])
+# THREADS marks tests of code that hands work between threads: `make test` runs them under ThreadSanitizer.
+# unit tests get a core application, gui and e2e tests a widgets application ready for Qt WebEngine.
 # GUI and end-to-end tests need a display; `make test` runs ctest under xvfb-run.
 function(enarvi_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    set(labels ${ARG_LABEL})
+    if(ARG_THREADS)
+        list(APPEND labels threads)
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} enarvi_testsupport GTest::gtest)
+    if(ARG_LABEL STREQUAL "unit")
+        set(test_main enarvi_testmain_core)
+    else()
+        set(test_main enarvi_testmain_gui)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${test_main} enarvi_testsupport GTest::gtest)
     add_test(NAME ${name} COMMAND ${name})
+    set_property(GLOBAL APPEND PROPERTY ENARVI_TESTS_${ARG_LABEL} ${name})
     set_tests_properties(${name} PROPERTIES
-        LABELS ${ARG_LABEL}
+        LABELS "${labels}"
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "ENARVI_DEMO_SERVICE=$<TARGET_FILE:enarvi-demo-service>;ENARVI_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# One build target per test label, so sanitizer builds compile only the tests they run.
+function(enarvi_add_label_targets)
+    foreach(label unit gui e2e)
+        get_property(tests GLOBAL PROPERTY ENARVI_TESTS_${label})
+        add_custom_target(${label}_tests)
+        if(tests)
+            add_dependencies(${label}_tests ${tests})
+        endif()
+    endforeach()
 endfunction()

@@ -13,8 +13,7 @@
 namespace enarvi {
 
 TFormSplash::TFormSplash(QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint)
-{
+    : QWidget(parent, Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("FormSplash"));
     setAutoFillBackground(true);
     QPalette silver = palette();
@@ -31,15 +30,13 @@ TFormSplash::TFormSplash(QWidget *parent)
     layout->addWidget(logo, 0, 0, Qt::AlignCenter);
 }
 
-TFormSplash::~TFormSplash()
-{
+TFormSplash::~TFormSplash() {
     if (RequestTask) {
         RequestTask->terminate();
     }
 }
 
-void TFormSplash::showEvent(QShowEvent *event)
-{
+void TFormSplash::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
@@ -47,35 +44,36 @@ void TFormSplash::showEvent(QShowEvent *event)
     }
 }
 
-void TFormSplash::FormShow()
-{
+void TFormSplash::FormShow() {
     completed = false;
     m_lib = std::make_unique<TOrveloLib>();
     const TOrveloLib *lib = m_lib.get();
 
     // The worker decides on its own thread and only talks through messages; the values it leaves for
     // the main window are written here, on the main thread, when the messages arrive.
-    auto *task = new BackgroundTask(QStringLiteral("RequestTask"), {}, [lib](const TaskContext &context) {
-        const VersionDecision decision = decideVersion(lib->checkAppVersionRequest());
-        switch (decision.action) {
-        case VersionDecision::Action::Run:
-            break;
-        case VersionDecision::Action::OfferUpdate:
-            context.postMessage(kMessageOfferUpdate, QStringList{decision.text, decision.url});
-            break;
-        case VersionDecision::Action::Refuse:
-            context.postMessage(kMessageRefused, decision.text);
-            break;
-        }
-    }, this);
+    auto *task = new BackgroundTask(
+        QStringLiteral("RequestTask"), {},
+        [lib](const TaskContext &context) {
+            const VersionDecision decision = decideVersion(lib->checkAppVersionRequest());
+            switch (decision.action) {
+            case VersionDecision::Action::Run:
+                break;
+            case VersionDecision::Action::OfferUpdate:
+                context.postMessage(kMessageOfferUpdate, QStringList{decision.text, decision.url});
+                break;
+            case VersionDecision::Action::Refuse:
+                context.postMessage(kMessageRefused, decision.text);
+                break;
+            }
+        },
+        this);
     connect(task, &BackgroundTask::message, this, &TFormSplash::onVersionMessage);
     connect(task, &BackgroundTask::finished, this, &TFormSplash::onVersionCheckEnded);
     RequestTask = task;
     task->start();
 }
 
-void TFormSplash::onVersionMessage(int id, const QVariant &value)
-{
+void TFormSplash::onVersionMessage(int id, const QVariant &value) {
     UpdateAccepted = false;
     if (id == kMessageRefused) {
         showBox(BoxKind::Warning, value.toString());
@@ -87,8 +85,7 @@ void TFormSplash::onVersionMessage(int id, const QVariant &value)
     }
 }
 
-void TFormSplash::onVersionCheckEnded()
-{
+void TFormSplash::onVersionCheckEnded() {
     if (RequestTask) {
         RequestTask->deleteLater();
     }
@@ -96,8 +93,7 @@ void TFormSplash::onVersionCheckEnded()
     completed = true;
 }
 
-void TFormSplash::closeEvent(QCloseEvent *event)
-{
+void TFormSplash::closeEvent(QCloseEvent *event) {
     if (RequestTask) {
         RequestTask->terminate();
         RequestTask->deleteLater();

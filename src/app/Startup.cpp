@@ -11,15 +11,13 @@
 #include "dialogs/UserRegister.h"
 
 #include <QApplication>
-
 #include <QScreen>
 
 namespace enarvi {
 namespace {
 
 // Without a window manager (a bare X server) "maximised" means nothing: cover the screen ourselves.
-void showMaximizedOnScreen(QWidget &window)
-{
+void showMaximizedOnScreen(QWidget &window) {
     if (const QScreen *screen = window.screen()) {
         window.setGeometry(screen->availableGeometry());
     }
@@ -30,8 +28,7 @@ void showMaximizedOnScreen(QWidget &window)
 
 Startup::Startup() = default;
 
-Startup::~Startup()
-{
+Startup::~Startup() {
     // The windows use the service client, which the splash owns: it goes last.
     m_main.reset();
     m_registrasi.reset();
@@ -44,8 +41,7 @@ Startup::~Startup()
     m_splash.reset();
 }
 
-Startup::Outcome Startup::prepare()
-{
+Startup::Outcome Startup::prepare() {
     m_splash = std::make_unique<TFormSplash>();
     showMaximizedOnScreen(*m_splash);
     m_splash->repaint();
@@ -71,8 +67,7 @@ Startup::Outcome Startup::prepare()
     return Outcome::Running;
 }
 
-int Startup::run()
-{
+int Startup::run() {
     if (prepare() == Outcome::Ended) {
         return 1;
     }

@@ -4,8 +4,7 @@
 
 namespace enarvi {
 
-VersionDecision decideVersion(const Json &reply)
-{
+VersionDecision decideVersion(const Json &reply) {
     const std::string code = replyCode(reply);
     if (code == kCodeSuccess) {
         return {VersionDecision::Action::Run, {}, {}};
@@ -17,7 +16,8 @@ VersionDecision decideVersion(const Json &reply)
         } catch (const ReplyError &) {
             // A null address still lets the member decide; the updater gets nothing to fetch.
         }
-        return {VersionDecision::Action::OfferUpdate, QStringLiteral("Update baru telah tersedia, download sekarang?"), url};
+        return {VersionDecision::Action::OfferUpdate, QStringLiteral("Update baru telah tersedia, download sekarang?"),
+                url};
     }
     return {VersionDecision::Action::Refuse, replyMessage(reply), {}};
 }

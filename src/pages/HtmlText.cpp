@@ -2,8 +2,7 @@
 
 namespace enarvi {
 
-QString htmlEscape(const QString &text)
-{
+QString htmlEscape(const QString &text) {
     QString escaped;
     escaped.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
@@ -27,8 +26,7 @@ QString htmlEscape(const QString &text)
     return escaped;
 }
 
-QString jsStringArgument(const QString &text)
-{
+QString jsStringArgument(const QString &text) {
     QString escaped;
     escaped.reserve(text.size() + 8);
     for (const QChar c : text) {
@@ -36,8 +34,8 @@ QString jsStringArgument(const QString &text)
         // JavaScript escapes first, then nothing in the result may close the attribute or open markup:
         // the browser decodes the attribute before the script sees it, so HTML-special characters
         // travel as \u escapes, which survive the decoding untouched.
-        if (u == u'\\' || u == u'\'' || u == u'"' || u == u'&' || u == u'<' || u == u'>' || u < 0x20 ||
-            u == 0x2028 || u == 0x2029) {
+        if (u == u'\\' || u == u'\'' || u == u'"' || u == u'&' || u == u'<' || u == u'>' || u < 0x20 || u == 0x2028 ||
+            u == 0x2029) {
             escaped += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         } else {
             escaped += c;

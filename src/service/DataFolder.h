@@ -23,6 +23,7 @@ void unzipViewerFile(const QString &baseDir, const QString &archivePath);
 
 // Throws away the data folder and rebuilds it from the archive resource: view.zip is written, extracted
 // and deleted. When the old folder cannot be deleted it is used as it is. Throws std::runtime_error.
-void rebuildDataFolder(const QString &folder, const QString &archiveResource = QString::fromLatin1(kViewerArchiveResource));
+void rebuildDataFolder(const QString &folder,
+                       const QString &archiveResource = QString::fromLatin1(kViewerArchiveResource));
 
 } // namespace enarvi

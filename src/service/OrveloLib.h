@@ -22,14 +22,13 @@ inline constexpr char kAppVersion[] = "4";
 // Which headers a request carries, each in its own fixed order.
 enum class HeaderSet {
     None,
-    Standard,       // CLIENTID, OS, UUID, KEY, USERID, USERLEVEL; empty values left out
-    ClientDevice,   // CLIENTID, OS, UUID
-    LoginDevice,    // OS, CLIENTID, UUID
-    ClientOs,       // CLIENTID, OS
+    Standard,     // CLIENTID, OS, UUID, KEY, USERID, USERLEVEL; empty values left out
+    ClientDevice, // CLIENTID, OS, UUID
+    LoginDevice,  // OS, CLIENTID, UUID
+    ClientOs,     // CLIENTID, OS
 };
 
-struct ServiceCall
-{
+struct ServiceCall {
     HttpRequest::Method method = HttpRequest::Method::Post;
     std::string path;
     FormFields fields;
@@ -40,8 +39,7 @@ struct ServiceCall
 };
 
 // The signed-in member as the service gave it at sign-in.
-struct MemberSession
-{
+struct MemberSession {
     QString userId;
     QString username;
     QString token;
@@ -54,11 +52,9 @@ struct MemberSession
 // The one client of the library service: session, device identifier, data folder, and the last reply of
 // every kind. Requests are safe to call from worker threads; they read the session under a lock and never
 // touch the stored replies, which are read and replaced on the main thread only.
-class TOrveloLib final
-{
+class TOrveloLib final {
 public:
-    struct Options
-    {
+    struct Options {
         std::string baseUrl;
         bool prepareDataFolder = true;
     };
@@ -139,7 +135,8 @@ public:
     [[nodiscard]] Json SearchContentRequest(const QString &field, const QString &keyword, int page) const;
     [[nodiscard]] Json SearchKalimatRequest(const QString &keyword, int page) const;
     [[nodiscard]] Json ReadPermissionRequest(const QString &id_konten) const;
-    [[nodiscard]] Json BookReturnRequest(const QString &id_baca, const QString &id_konten, const QString &page_index) const;
+    [[nodiscard]] Json BookReturnRequest(const QString &id_baca, const QString &id_konten,
+                                         const QString &page_index) const;
     [[nodiscard]] Json SaveAnnotationRequest(const QString &JSONString) const;
     [[nodiscard]] Json SaveCopyText(const QString &JSonString) const;
     [[nodiscard]] Json ForgotPasswordRequest(const QString &Username) const;

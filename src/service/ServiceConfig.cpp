@@ -4,8 +4,7 @@
 
 namespace enarvi {
 
-std::string serviceBaseUrl()
-{
+std::string serviceBaseUrl() {
     std::string url = ENARVI_DEFAULT_SERVICE_URL;
     if (const char *configured = std::getenv("ENARVI_SERVICE_URL"); configured && *configured) {
         url = configured;

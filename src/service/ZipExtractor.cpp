@@ -13,17 +13,14 @@
 namespace enarvi {
 namespace {
 
-struct ZipCloser
-{
+struct ZipCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
-struct ZipFileCloser
-{
+struct ZipFileCloser {
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 
-bool isSymbolicLink(zip_t *archive, zip_uint64_t index)
-{
+bool isSymbolicLink(zip_t *archive, zip_uint64_t index) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
@@ -34,8 +31,7 @@ bool isSymbolicLink(zip_t *archive, zip_uint64_t index)
 
 } // namespace
 
-bool isSafeEntryName(const QString &name)
-{
+bool isSafeEntryName(const QString &name) {
     QString path = name;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) {
@@ -54,8 +50,7 @@ bool isSafeEntryName(const QString &name)
     return true;
 }
 
-ZipExtraction extractZip(const QString &archivePath, const QString &targetFolder)
-{
+ZipExtraction extractZip(const QString &archivePath, const QString &targetFolder) {
     ZipExtraction outcome;
     int errorCode = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
@@ -63,7 +58,8 @@ ZipExtraction extractZip(const QString &archivePath, const QString &targetFolder
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
-        outcome.error = QStringLiteral("Cannot open %1: %2").arg(archivePath, QString::fromUtf8(zip_error_strerror(&error)));
+        outcome.error =
+            QStringLiteral("Cannot open %1: %2").arg(archivePath, QString::fromUtf8(zip_error_strerror(&error)));
         zip_error_fini(&error);
         return outcome;
     }
@@ -76,7 +72,8 @@ ZipExtraction extractZip(const QString &archivePath, const QString &targetFolder
     for (zip_int64_t index = 0; index < count; ++index) {
         const char *rawName = zip_get_name(archive.get(), zip_uint64_t(index), ZIP_FL_ENC_GUESS);
         const QString name = rawName ? QString::fromUtf8(rawName) : QString();
-        const QString destination = QDir::cleanPath(target.absoluteFilePath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+        const QString destination =
+            QDir::cleanPath(target.absoluteFilePath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))));
         if (!isSafeEntryName(name) || !(destination + QLatin1Char('/')).startsWith(targetRoot) ||
             isSymbolicLink(archive.get(), zip_uint64_t(index))) {
             outcome.refused.append(name);

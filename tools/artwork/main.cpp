@@ -13,15 +13,13 @@ namespace {
 
 const QColor kAccent(0x39, 0x79, 0xb6);
 
-QImage canvas(int width, int height, QColor fill = Qt::transparent)
-{
+QImage canvas(int width, int height, QColor fill = Qt::transparent) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(fill);
     return image;
 }
 
-void drawBook(QPainter &painter, QRectF box, QColor colour)
-{
+void drawBook(QPainter &painter, QRectF box, QColor colour) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawRoundedRect(box, box.width() * 0.06, box.width() * 0.06);
@@ -30,13 +28,12 @@ void drawBook(QPainter &painter, QRectF box, QColor colour)
     painter.setBrush(QColor(255, 255, 255, 170));
     const qreal left = box.left() + box.width() * 0.25;
     for (int line = 0; line < 3; ++line) {
-        painter.drawRect(QRectF(left, box.top() + box.height() * (0.2 + 0.1 * line), box.width() * 0.6,
-                                box.height() * 0.04));
+        painter.drawRect(
+            QRectF(left, box.top() + box.height() * (0.2 + 0.1 * line), box.width() * 0.6, box.height() * 0.04));
     }
 }
 
-QImage coverPlaceholder()
-{
+QImage coverPlaceholder() {
     QImage image = canvas(200, 280, QColor(0xe4, 0xe4, 0xe4));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -44,8 +41,7 @@ QImage coverPlaceholder()
     return image;
 }
 
-QImage bannerPlaceholder()
-{
+QImage bannerPlaceholder() {
     QImage image = canvas(1200, 300);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, 1200, 300);
@@ -59,8 +55,7 @@ QImage bannerPlaceholder()
     return image;
 }
 
-QImage accountPicture()
-{
+QImage accountPicture() {
     QImage image = canvas(64, 64);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -76,8 +71,7 @@ QImage accountPicture()
     return image;
 }
 
-QImage coverShadow()
-{
+QImage coverShadow() {
     QImage image = canvas(300, 30);
     QPainter painter(&image);
     QRadialGradient gradient(QPointF(150, 0), 150);
@@ -87,8 +81,7 @@ QImage coverShadow()
     return image;
 }
 
-QImage magnifier()
-{
+QImage magnifier() {
     QImage image = canvas(16, 16);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -98,8 +91,7 @@ QImage magnifier()
     return image;
 }
 
-QImage notesBubble()
-{
+QImage notesBubble() {
     QImage image = canvas(48, 48);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -122,8 +114,7 @@ QImage notesBubble()
     return image;
 }
 
-QImage logo()
-{
+QImage logo() {
     QImage image = canvas(350, 355);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -160,8 +151,7 @@ QImage logo()
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         QTextStream(stderr) << "usage: enarvi-artwork OUTPUT_FOLDER\n";
@@ -169,14 +159,16 @@ int main(int argc, char *argv[])
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
-    const struct
-    {
+    const struct {
         const char *name;
         QImage image;
     } pictures[] = {
-        {"loading.jpg", coverPlaceholder()}, {"loading-banner.jpg", bannerPlaceholder()},
-        {"user.png", accountPicture()},      {"book_shadow.png", coverShadow()},
-        {"select.png", magnifier()},         {"notes.png", notesBubble()},
+        {"loading.jpg", coverPlaceholder()},
+        {"loading-banner.jpg", bannerPlaceholder()},
+        {"user.png", accountPicture()},
+        {"book_shadow.png", coverShadow()},
+        {"select.png", magnifier()},
+        {"notes.png", notesBubble()},
         {"logo.png", logo()},
     };
     for (const auto &picture : pictures) {

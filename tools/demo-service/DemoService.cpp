@@ -15,21 +15,18 @@ using Json = nlohmann::ordered_json;
 
 constexpr char kJsonType[] = "application/json; charset=utf-8";
 
-Json failure(const std::string &msg)
-{
+Json failure(const std::string &msg) {
     return Json{{"code", "500"}, {"msg", msg}};
 }
 
-void replaceAll(std::string &text, const std::string &from, const std::string &to)
-{
+void replaceAll(std::string &text, const std::string &from, const std::string &to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
 }
 
 // Puts the service's own address wherever a catalogue file says "{BASE}".
-void fillBase(Json &value, const std::string &base)
-{
+void fillBase(Json &value, const std::string &base) {
     if (value.is_string()) {
         std::string text = value.get<std::string>();
         replaceAll(text, "{BASE}", base);
@@ -46,28 +43,26 @@ void fillBase(Json &value, const std::string &base)
 DemoService::DemoService(ServiceOptions options)
     : m_options(std::move(options))
     , m_versionCode(m_options.versionCode)
-    , m_versionUrl(m_options.versionUrl)
-{
+    , m_versionUrl(m_options.versionUrl) {
     if (!m_options.certificateFile.empty() && !m_options.privateKeyFile.empty()) {
-        m_server = std::make_unique<httplib::SSLServer>(m_options.certificateFile.c_str(),
-                                                        m_options.privateKeyFile.c_str());
+        m_server =
+            std::make_unique<httplib::SSLServer>(m_options.certificateFile.c_str(), m_options.privateKeyFile.c_str());
     } else {
         m_server = std::make_unique<httplib::Server>();
     }
     installRoutes();
 }
 
-DemoService::~DemoService()
-{
+DemoService::~DemoService() {
     stop();
 }
 
-bool DemoService::start(int port)
-{
+bool DemoService::start(int port) {
     if (!m_server->is_valid()) {
         return false;
     }
-    m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1") : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
+    m_port =
+        port == 0 ? m_server->bind_to_any_port("127.0.0.1") : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (m_port <= 0) {
         return false;
     }
@@ -76,41 +71,35 @@ bool DemoService::start(int port)
     return true;
 }
 
-void DemoService::stop()
-{
+void DemoService::stop() {
     if (m_thread.joinable()) {
         m_server->stop();
         m_thread.join();
     }
 }
 
-std::string DemoService::baseUrl() const
-{
+std::string DemoService::baseUrl() const {
     const bool tls = !m_options.certificateFile.empty();
     return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port);
 }
 
-void DemoService::setVersion(const std::string &code, const std::string &url)
-{
+void DemoService::setVersion(const std::string &code, const std::string &url) {
     std::lock_guard lock(m_mutex);
     m_versionCode = code;
     m_versionUrl = url;
 }
 
-std::vector<RecordedRequest> DemoService::requests() const
-{
+std::vector<RecordedRequest> DemoService::requests() const {
     std::lock_guard lock(m_mutex);
     return m_requests;
 }
 
-void DemoService::clearRequests()
-{
+void DemoService::clearRequests() {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
 }
 
-void DemoService::record(const httplib::Request &request)
-{
+void DemoService::record(const httplib::Request &request) {
     if (request.path.starts_with("/__admin/")) {
         return;
     }
@@ -118,8 +107,7 @@ void DemoService::record(const httplib::Request &request)
     m_requests.push_back({request.method, request.path, request.body});
 }
 
-Json DemoService::loadCatalogFile(const std::string &name) const
-{
+Json DemoService::loadCatalogFile(const std::string &name) const {
     std::ifstream file(m_options.catalogFolder + "/" + name);
     if (!file) {
         throw std::runtime_error("catalogue file " + name + " is missing");
@@ -129,8 +117,7 @@ Json DemoService::loadCatalogFile(const std::string &name) const
     return value;
 }
 
-void DemoService::send(const httplib::Request &request, httplib::Response &response, Json reply)
-{
+void DemoService::send(const httplib::Request &request, httplib::Response &response, Json reply) {
     std::string body = reply.dump();
     if (const auto fault = m_faults.find(request.path)) {
         if (fault->delayMs > 0) {
@@ -159,8 +146,7 @@ void DemoService::send(const httplib::Request &request, httplib::Response &respo
     response.set_content(body, kJsonType);
 }
 
-void DemoService::installRoutes()
-{
+void DemoService::installRoutes() {
     httplib::Server &server = *m_server;
     server.set_payload_max_length(64 * 1024 * 1024);
     server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
@@ -213,9 +199,10 @@ void DemoService::installRoutes()
         send(request, response, Json{{"code", "200"}, {"msg", "OK"}, {"data", loadCatalogFile("settings.json")}});
     });
 
-    server.Get(R"(/prod/img/logo/([A-Za-z0-9._-]+\.png))", [](const httplib::Request &request, httplib::Response &response) {
-        response.set_content(logoPng(request.matches[1], "Lembara"), "image/png");
-    });
+    server.Get(R"(/prod/img/logo/([A-Za-z0-9._-]+\.png))",
+               [](const httplib::Request &request, httplib::Response &response) {
+                   response.set_content(logoPng(request.matches[1], "Lembara"), "image/png");
+               });
 
     // Loopback-only test controls.
     server.Post("/__admin/fault", [this](const httplib::Request &request, httplib::Response &response) {

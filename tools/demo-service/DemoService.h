@@ -2,11 +2,10 @@
 
 #include "FaultInjection.h"
 
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,27 +18,24 @@ struct Response;
 
 namespace enarvi::demo {
 
-struct ServiceOptions
-{
+struct ServiceOptions {
     std::string catalogFolder = ENARVI_DEMO_CATALOG;
-    std::string stateFolder;        // empty: state lives in memory only
+    std::string stateFolder; // empty: state lives in memory only
     std::string versionCode = "200";
     std::string versionUrl = "https://unduh.enarvi.id/enarvi-setup.exe";
-    std::string certificateFile;    // both set: serve HTTPS
+    std::string certificateFile; // both set: serve HTTPS
     std::string privateKeyFile;
 };
 
 // One request as it reached the service, for tests that assert what the client sent.
-struct RecordedRequest
-{
+struct RecordedRequest {
     std::string method;
     std::string path;
     std::string body;
 };
 
 // Plays the hosted library service on 127.0.0.1 only.
-class DemoService
-{
+class DemoService {
 public:
     explicit DemoService(ServiceOptions options = {});
     ~DemoService();

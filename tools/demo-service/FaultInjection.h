@@ -1,27 +1,24 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 namespace enarvi::demo {
 
 // A misbehaviour the service shows for one path until it is cleared.
-struct Fault
-{
+struct Fault {
     int delayMs = 0;
-    int status = 0;          // HTTP status to answer with instead of 200 (0: keep)
-    std::string body;        // "empty", "blank", "malformed", "array" or "" (keep the normal reply)
+    int status = 0;   // HTTP status to answer with instead of 200 (0: keep)
+    std::string body; // "empty", "blank", "malformed", "array" or "" (keep the normal reply)
     std::optional<std::string> code;
     std::optional<std::string> msg;
-    std::optional<nlohmann::json> rawBody;   // exact JSON to send instead
+    std::optional<nlohmann::json> rawBody; // exact JSON to send instead
 };
 
-class FaultTable
-{
+class FaultTable {
 public:
     void set(const std::string &path, Fault fault);
     void clear();

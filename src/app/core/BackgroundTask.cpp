@@ -1,18 +1,19 @@
 #include "BackgroundTask.h"
 
-#include <QMetaObject>
-#include <QPointer>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace enarvi {
 
-struct TaskShared
-{
+struct TaskShared {
     QString name;
     QVariantMap params;
     std::atomic_bool stopRequested{false};
@@ -21,41 +22,43 @@ struct TaskShared
     std::condition_variable ended;
     bool workerEnded = false;
     QVariant result;
+    std::deque<std::pair<int, QVariant>> messages;
     // Cleared under the mutex when the owner goes away, so no worker posts to a dead object.
     BackgroundTask *owner = nullptr;
+
+    // Messages travel in the queue above, under our own lock; the owner only gets a payload-free wake-up.
+    // Nothing crosses threads inside Qt's event objects, which keeps every hand-over visible to checkers.
+    void wakeOwner() {
+        if (owner) {
+            QCoreApplication::postEvent(owner, new QEvent(BackgroundTask::wakeEventType()));
+        }
+    }
 };
 
 TaskContext::TaskContext(std::shared_ptr<TaskShared> shared)
-    : m_shared(std::move(shared))
-{
-}
+    : m_shared(std::move(shared)) {}
 
-QString TaskContext::name() const
-{
+QString TaskContext::name() const {
     return m_shared->name;
 }
 
-QVariant TaskContext::param(const QString &key) const
-{
+QVariant TaskContext::param(const QString &key) const {
     return m_shared->params.value(key);
 }
 
-bool TaskContext::stopRequested() const
-{
+bool TaskContext::stopRequested() const {
     return m_shared->stopRequested.load();
 }
 
-void TaskContext::postMessage(int id, const QVariant &value) const
-{
+void TaskContext::postMessage(int id, const QVariant &value) const {
     std::lock_guard lock(m_shared->mutex);
-    if (BackgroundTask *owner = m_shared->owner) {
-        QMetaObject::invokeMethod(
-            owner, [owner, id, value] { Q_EMIT owner->message(id, value); }, Qt::QueuedConnection);
+    if (m_shared->owner) {
+        m_shared->messages.emplace_back(id, value);
+        m_shared->wakeOwner();
     }
 }
 
-void TaskContext::setResult(QVariant result) const
-{
+void TaskContext::setResult(QVariant result) const {
     std::lock_guard lock(m_shared->mutex);
     m_shared->result = std::move(result);
 }
@@ -63,39 +66,33 @@ void TaskContext::setResult(QVariant result) const
 BackgroundTask::BackgroundTask(QString name, QVariantMap params, Worker worker, QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<TaskShared>())
-    , m_worker(std::move(worker))
-{
+    , m_worker(std::move(worker)) {
     m_shared->name = std::move(name);
     m_shared->params = std::move(params);
     m_shared->owner = this;
     setObjectName(m_shared->name);
 }
 
-BackgroundTask::~BackgroundTask()
-{
+BackgroundTask::~BackgroundTask() {
     m_shared->stopRequested = true;
     std::lock_guard lock(m_shared->mutex);
     m_shared->owner = nullptr;
 }
 
-QString BackgroundTask::name() const
-{
+QString BackgroundTask::name() const {
     return m_shared->name;
 }
 
-QVariant BackgroundTask::param(const QString &key) const
-{
+QVariant BackgroundTask::param(const QString &key) const {
     return m_shared->params.value(key);
 }
 
-QVariant BackgroundTask::result() const
-{
+QVariant BackgroundTask::result() const {
     std::lock_guard lock(m_shared->mutex);
     return m_shared->result;
 }
 
-bool BackgroundTask::isRunning() const
-{
+bool BackgroundTask::isRunning() const {
     if (!m_started) {
         return false;
     }
@@ -103,13 +100,11 @@ bool BackgroundTask::isRunning() const
     return !m_shared->workerEnded;
 }
 
-bool BackgroundTask::isFinished() const
-{
+bool BackgroundTask::isFinished() const {
     return m_finishedDelivered;
 }
 
-void BackgroundTask::start()
-{
+void BackgroundTask::start() {
     if (m_started) {
         return;
     }
@@ -123,25 +118,20 @@ void BackgroundTask::start()
         std::lock_guard lock(shared->mutex);
         shared->workerEnded = true;
         shared->ended.notify_all();
-        if (BackgroundTask *owner = shared->owner) {
-            QMetaObject::invokeMethod(owner, &BackgroundTask::deliverFinished, Qt::QueuedConnection);
-        }
+        shared->wakeOwner();
     }).detach();
 }
 
-void BackgroundTask::stop()
-{
+void BackgroundTask::stop() {
     m_shared->stopRequested = true;
 }
 
-bool BackgroundTask::terminate(int timeoutMs)
-{
+bool BackgroundTask::terminate(int timeoutMs) {
     stop();
     return waitFor(timeoutMs);
 }
 
-bool BackgroundTask::waitFor(int timeoutMs)
-{
+bool BackgroundTask::waitFor(int timeoutMs) {
     if (!m_started) {
         return true;
     }
@@ -154,13 +144,44 @@ bool BackgroundTask::waitFor(int timeoutMs)
     return m_shared->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
 }
 
-void BackgroundTask::deliverFinished()
-{
-    if (m_finishedDelivered) {
+QEvent::Type BackgroundTask::wakeEventType() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool BackgroundTask::event(QEvent *event) {
+    if (event->type() != wakeEventType()) {
+        return QObject::event(event);
+    }
+    deliverPending();
+    return true;
+}
+
+void BackgroundTask::deliverPending() {
+    // Take one message at a time: a handler may run a nested event loop (a message box), and the wake-ups
+    // delivered inside it then carry on with the next messages in order.
+    while (true) {
+        std::optional<std::pair<int, QVariant>> next;
+        bool ended = false;
+        {
+            std::lock_guard lock(m_shared->mutex);
+            if (!m_shared->messages.empty()) {
+                next = std::move(m_shared->messages.front());
+                m_shared->messages.pop_front();
+            } else {
+                ended = m_shared->workerEnded;
+            }
+        }
+        if (next) {
+            Q_EMIT message(next->first, next->second);
+            continue;
+        }
+        if (ended && !m_finishedDelivered) {
+            m_finishedDelivered = true;
+            Q_EMIT finished();
+        }
         return;
     }
-    m_finishedDelivered = true;
-    Q_EMIT finished();
 }
 
 } // namespace enarvi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -14,8 +15,7 @@ struct TaskShared;
 
 // What a worker sees of its task: its parameters, a way to talk to the main thread and
 // whether it has been asked to stop. Lives on the worker thread only.
-class TaskContext final
-{
+class TaskContext final {
 public:
     explicit TaskContext(std::shared_ptr<TaskShared> shared);
 
@@ -34,8 +34,7 @@ private:
 // A named unit of background work: the worker runs once on its own thread, its messages and its
 // completion arrive on the thread that owns this object (the main thread). Dropping the object
 // without waiting is allowed: the worker runs to its end unobserved and nothing is delivered.
-class BackgroundTask final : public QObject
-{
+class BackgroundTask final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BackgroundTask)
 
@@ -60,12 +59,18 @@ public:
     // Waits for the worker's end without stopping it.
     bool waitFor(int timeoutMs = -1);
 
+    // The event type with which a worker wakes its owner on the main thread.
+    static QEvent::Type wakeEventType();
+
 Q_SIGNALS:
     void message(int id, const QVariant &value);
     void finished();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
-    void deliverFinished();
+    void deliverPending();
 
     std::shared_ptr<TaskShared> m_shared;
     Worker m_worker;

@@ -1,0 +1,180 @@
+// Start-up against the demo service: version check outcomes, the updater hand-over and the first page.
+#include "app/Startup.h"
+
+#include "DemoService.h"
+#include "RecordingServer.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestEnvironment.h"
+#include "app/MainWindow.h"
+#include "app/Splash.h"
+#include "app/SystemShell.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace enarvi {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScriptedMessageBoxes;
+
+template<typename Predicate>
+bool waitUntil(Predicate done, std::chrono::milliseconds timeout = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct StartupCase {
+    const char *name;
+    std::string versionCode; // what the demo service answers
+    std::optional<nlohmann::json> versionFault;
+    bool serviceUnreachable = false;
+    std::optional<BoxAnswer> answer; // to the update offer
+    Startup::Outcome outcome;
+    std::vector<std::pair<BoxKind, QString>> boxes; // a text ending in "…" is matched by its start
+    bool updaterStarted = false;
+    bool signInShown = false;
+    std::optional<nlohmann::json> settingsFault;
+};
+
+bool textMatches(const QString &actual, const QString &expected) {
+    if (expected.endsWith(QChar(0x2026))) {
+        return actual.startsWith(expected.chopped(1));
+    }
+    return actual == expected;
+}
+
+TEST(Startup, versionCheckOutcomes) {
+    const QString offer = QStringLiteral("Update baru telah tersedia, download sekarang?");
+    const StartupCase cases[] = {
+        {"current version: no box, sign-in page", "200", {}, false, {}, Startup::Outcome::Running, {}, false, true},
+        {"update offered and refused",
+         "300",
+         {},
+         false,
+         BoxAnswer::Cancel,
+         Startup::Outcome::Running,
+         {{BoxKind::Confirmation, offer}},
+         false,
+         true},
+        {"update accepted: updater started, no sign-in",
+         "300",
+         {},
+         false,
+         BoxAnswer::Ok,
+         Startup::Outcome::Running,
+         {{BoxKind::Confirmation, offer}},
+         true,
+         false},
+        {"version refused",
+         "500",
+         {},
+         false,
+         {},
+         Startup::Outcome::Ended,
+         {{BoxKind::Warning, QStringLiteral("Versi aplikasi ini tidak lagi didukung. Silakan hubungi perpustakaan.")}}},
+        {"service unreachable",
+         "200",
+         {},
+         true,
+         {},
+         Startup::Outcome::Ended,
+         {{BoxKind::Warning, QStringLiteral("#301 \u2026")}}},
+        {"reply without code",
+         "200",
+         nlohmann::json{{"path", "/api/wl/checkAppVersion"}, {"raw", {{"msg", "Tanpa kode"}}}},
+         false,
+         {},
+         Startup::Outcome::Ended,
+         {{BoxKind::Warning, QStringLiteral("Tanpa kode")}}},
+        {"client settings refused: error box, loading page stays",
+         "200",
+         {},
+         false,
+         {},
+         Startup::Outcome::Running,
+         {{BoxKind::Error, QStringLiteral("Error : #355 HTTP/1.1 503 Service Unavailable")}},
+         false,
+         false,
+         nlohmann::json{{"path", "/api/wl/mitra"}, {"status", 503}}},
+    };
+
+    for (const StartupCase &row : cases) {
+        SCOPED_TRACE(row.name);
+        test::TemporaryDataHome home;
+        demo::DemoService service;
+        ASSERT_TRUE(service.start());
+        service.setVersion(row.versionCode, "https://unduh.example/enarvi-5.exe");
+        for (const auto &fault : {row.versionFault, row.settingsFault}) {
+            if (fault) {
+                service.faults().set((*fault)["path"], demo::FaultTable::fromJson(*fault));
+            }
+        }
+        const std::string url =
+            row.serviceUnreachable ? "http://127.0.0.1:" + std::to_string(test::closedPort()) : service.baseUrl();
+        test::ServiceUrlOverride serviceUrl(url);
+        ScriptedMessageBoxes boxes;
+        if (row.answer) {
+            boxes.answerNext(*row.answer);
+        }
+        std::vector<QStringList> launched;
+        setProgramLauncher([&](const QString &program, const QStringList &arguments) {
+            launched.push_back(QStringList{program} + arguments);
+            return true;
+        });
+
+        {
+            Startup startup;
+            const Startup::Outcome outcome = startup.prepare();
+            EXPECT_EQ(outcome, row.outcome);
+            if (outcome == Startup::Outcome::Running) {
+                QSignalSpy firstShowing(startup.mainWindow(), &TFormMain::firstShowingDone);
+                ASSERT_TRUE(firstShowing.wait(20000));
+                QWebEngineView *first = startup.mainWindow()->browser(1);
+                if (row.signInShown) {
+                    EXPECT_TRUE(waitUntil([&] { return first->url().fileName() == QLatin1String("login.html"); }));
+                    EXPECT_TRUE(startup.mainWindow()->isVisible());
+                } else if (!row.updaterStarted) {
+                    EXPECT_EQ(first->url().fileName(), QStringLiteral("loading.html"));
+                }
+                EXPECT_EQ(startup.mainWindow()->isVisible(), !row.updaterStarted);
+            }
+            const auto shown = boxes.shown();
+            ASSERT_EQ(shown.size(), row.boxes.size()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+            for (size_t i = 0; i < shown.size(); ++i) {
+                EXPECT_EQ(shown[i].kind, row.boxes[i].first);
+                EXPECT_TRUE(textMatches(shown[i].text, row.boxes[i].second)) << shown[i].text.toStdString();
+            }
+            if (row.updaterStarted) {
+                ASSERT_EQ(launched.size(), 1u);
+                EXPECT_TRUE(launched[0].value(0).endsWith(QStringLiteral("/updater")));
+                EXPECT_EQ(launched[0].mid(1), QStringList{QStringLiteral("https://unduh.example/enarvi-5.exe")});
+            } else {
+                EXPECT_TRUE(launched.empty());
+            }
+        }
+        // Only the version check and the library settings (and the sign-in page's logo) are asked for
+        // before a member signs in.
+        for (const demo::RecordedRequest &request : service.requests()) {
+            EXPECT_TRUE(request.path == "/api/wl/checkAppVersion" || request.path == "/api/wl/mitra" ||
+                        request.path.starts_with("/prod/img/logo/"))
+                << request.path;
+        }
+        EXPECT_FALSE(QDir(home.dataFolder()).exists()) << "the data folder is gone when the program ends";
+        setProgramLauncher({});
+    }
+}
+
+} // namespace
+} // namespace enarvi
