@@ -5,7 +5,8 @@
 namespace enarvi {
 
 // Setting Warna Anotasi
-class TFormAnnotSettings final : public QWidget {
+class TFormAnnotSettings final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormAnnotSettings)
 

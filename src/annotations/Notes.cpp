@@ -3,7 +3,8 @@
 namespace enarvi {
 
 TFormNotes::TFormNotes(QWidget *parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+{
     setObjectName(QStringLiteral("FormNotes"));
     setWindowTitle(QStringLiteral("Catatan"));
     resize(320, 230);

@@ -5,7 +5,8 @@
 namespace enarvi {
 
 // Catatan
-class TFormNotes final : public QWidget {
+class TFormNotes final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormNotes)
 

@@ -3,7 +3,8 @@
 namespace enarvi {
 
 TFormSticky::TFormSticky(QWidget *parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+{
     setObjectName(QStringLiteral("FormSticky"));
     setWindowTitle(QStringLiteral("Catatan"));
     resize(320, 230);

@@ -5,7 +5,8 @@
 namespace enarvi {
 
 // Catatan
-class TFormSticky final : public QWidget {
+class TFormSticky final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormSticky)
 

@@ -24,7 +24,8 @@
 namespace enarvi {
 namespace {
 
-QString iconFontFamily() {
+QString iconFontFamily()
+{
     static const QString family = [] {
         const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/fa-solid-900.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -33,7 +34,8 @@ QString iconFontFamily() {
     return family;
 }
 
-QPushButton *glyphButton(QWidget *parent, const char *name, char16_t glyph, const QString &hint) {
+QPushButton *glyphButton(QWidget *parent, const char *name, char16_t glyph, const QString &hint)
+{
     auto *button = new QPushButton(QString(QChar(glyph)), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(32, 32);
@@ -52,7 +54,8 @@ TFormMain::TFormMain(TOrveloLib &lib, TFormSplash &splash, QWidget *parent)
     : QWidget(parent)
     , m_lib(lib)
     , m_splash(splash)
-    , m_notesImage(QStringLiteral(":/notes")) {
+    , m_notesImage(QStringLiteral(":/notes"))
+{
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("eNarvi Kab. Lembara"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -76,7 +79,8 @@ TFormMain::TFormMain(TOrveloLib &lib, TFormSplash &splash, QWidget *parent)
 
 TFormMain::~TFormMain() = default;
 
-void TFormMain::buildHeader() {
+void TFormMain::buildHeader()
+{
     PanelHeader = new QFrame(this);
     PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
     PanelHeader->setFixedHeight(41);
@@ -99,7 +103,8 @@ void TFormMain::buildHeader() {
     connect(btnAbout, &QPushButton::clicked, this, &TFormMain::btnAboutClick);
 }
 
-void TFormMain::buildLibraryView() {
+void TFormMain::buildLibraryView()
+{
     panelBrowser = new QStackedWidget(m_views);
     panelBrowser->setObjectName(QStringLiteral("panelBrowser"));
     for (size_t i = 0; i < m_browsers.size(); ++i) {
@@ -119,7 +124,8 @@ void TFormMain::buildLibraryView() {
     panelBrowser->setCurrentWidget(m_browsers[0]);
 }
 
-void TFormMain::buildReaderView() {
+void TFormMain::buildReaderView()
+{
     PanelReader = new QWidget(m_views);
     PanelReader->setObjectName(QStringLiteral("PanelReader"));
     auto *column = new QVBoxLayout(PanelReader);
@@ -144,7 +150,8 @@ void TFormMain::buildReaderView() {
     m_views->addWidget(PanelReader);
 }
 
-void TFormMain::FormCreate() {
+void TFormMain::FormCreate()
+{
     // The settings request runs off the main thread; start-up waits for it while the splash paints.
     auto reply = std::make_shared<Json>();
     const TOrveloLib *lib = &m_lib;
@@ -163,12 +170,14 @@ void TFormMain::FormCreate() {
     m_lib.clPen = 16711680;
 }
 
-void TFormMain::onSettingsArrived(std::shared_ptr<Json> reply) {
+void TFormMain::onSettingsArrived(std::shared_ptr<Json> reply)
+{
     m_lib.setClientJson(std::move(*reply));
     m_settingsReady = true;
 }
 
-void TFormMain::showEvent(QShowEvent *event) {
+void TFormMain::showEvent(QShowEvent *event)
+{
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
@@ -177,7 +186,8 @@ void TFormMain::showEvent(QShowEvent *event) {
     }
 }
 
-void TFormMain::FormShow() {
+void TFormMain::FormShow()
+{
     if (m_splash.UpdateAccepted) {
         startProgram(updaterProgramPath(), {m_splash.UpdateUrl});
         close();
@@ -198,7 +208,8 @@ void TFormMain::FormShow() {
     Q_EMIT firstShowingDone();
 }
 
-void TFormMain::showSignInOrError() {
+void TFormMain::showSignInOrError()
+{
     const Json &settings = m_lib.ClientJson();
     if (isSuccess(settings)) {
         WebEngineBrowser browser(*m_browsers[0]);
@@ -208,35 +219,42 @@ void TFormMain::showSignInOrError() {
     }
 }
 
-void TFormMain::ShowView(QWebEngineView *browser) {
+void TFormMain::ShowView(QWebEngineView *browser)
+{
     m_views->setCurrentWidget(panelBrowser);
     panelBrowser->setCurrentWidget(browser);
 }
 
-QWidget *TFormMain::currentView() const {
+QWidget *TFormMain::currentView() const
+{
     return m_views->currentWidget();
 }
 
-QWebEngineView *TFormMain::topBrowser() const {
+QWebEngineView *TFormMain::topBrowser() const
+{
     return qobject_cast<QWebEngineView *>(panelBrowser->currentWidget());
 }
 
-void TFormMain::btnLibraryClick() {
+void TFormMain::btnLibraryClick()
+{
     m_views->setCurrentWidget(panelBrowser);
     panelBrowser->setFocus();
 }
 
-void TFormMain::btnReaderClick() {
+void TFormMain::btnReaderClick()
+{
     m_views->setCurrentWidget(PanelReader);
 }
 
-void TFormMain::btnAboutClick() {
+void TFormMain::btnAboutClick()
+{
     if (m_about) {
         m_about->show();
     }
 }
 
-bool TFormMain::hasOpenBook() const {
+bool TFormMain::hasOpenBook() const
+{
     for (QWidget *sheet : m_tabSheets) {
         if (!sheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
             return true;
@@ -245,7 +263,8 @@ bool TFormMain::hasOpenBook() const {
     return false;
 }
 
-void TFormMain::closeEvent(QCloseEvent *event) {
+void TFormMain::closeEvent(QCloseEvent *event)
+{
     if (hasOpenBook()) {
         showBox(BoxKind::Warning, QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum "
                                                  "menutup aplikasi ini"));

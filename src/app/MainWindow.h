@@ -21,7 +21,8 @@ class TFormSplash;
 class TOrveloLib;
 
 // The main window: header bar, the library view with its seven browsers, and the reader view.
-class TFormMain final : public QWidget {
+class TFormMain final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormMain)
 

@@ -13,7 +13,8 @@
 namespace enarvi {
 
 TFormSplash::TFormSplash(QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint) {
+    : QWidget(parent, Qt::FramelessWindowHint)
+{
     setObjectName(QStringLiteral("FormSplash"));
     setAutoFillBackground(true);
     QPalette silver = palette();
@@ -30,13 +31,15 @@ TFormSplash::TFormSplash(QWidget *parent)
     layout->addWidget(logo, 0, 0, Qt::AlignCenter);
 }
 
-TFormSplash::~TFormSplash() {
+TFormSplash::~TFormSplash()
+{
     if (RequestTask) {
         RequestTask->terminate();
     }
 }
 
-void TFormSplash::showEvent(QShowEvent *event) {
+void TFormSplash::showEvent(QShowEvent *event)
+{
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
@@ -44,7 +47,8 @@ void TFormSplash::showEvent(QShowEvent *event) {
     }
 }
 
-void TFormSplash::FormShow() {
+void TFormSplash::FormShow()
+{
     completed = false;
     m_lib = std::make_unique<TOrveloLib>();
     const TOrveloLib *lib = m_lib.get();
@@ -73,7 +77,8 @@ void TFormSplash::FormShow() {
     task->start();
 }
 
-void TFormSplash::onVersionMessage(int id, const QVariant &value) {
+void TFormSplash::onVersionMessage(int id, const QVariant &value)
+{
     UpdateAccepted = false;
     if (id == kMessageRefused) {
         showBox(BoxKind::Warning, value.toString());
@@ -85,7 +90,8 @@ void TFormSplash::onVersionMessage(int id, const QVariant &value) {
     }
 }
 
-void TFormSplash::onVersionCheckEnded() {
+void TFormSplash::onVersionCheckEnded()
+{
     if (RequestTask) {
         RequestTask->deleteLater();
     }
@@ -93,7 +99,8 @@ void TFormSplash::onVersionCheckEnded() {
     completed = true;
 }
 
-void TFormSplash::closeEvent(QCloseEvent *event) {
+void TFormSplash::closeEvent(QCloseEvent *event)
+{
     if (RequestTask) {
         RequestTask->terminate();
         RequestTask->deleteLater();

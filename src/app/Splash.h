@@ -13,7 +13,8 @@ class BackgroundTask;
 class TOrveloLib;
 
 // The start-up window: shows the logo while the version check runs, and owns the one service client.
-class TFormSplash final : public QWidget {
+class TFormSplash final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormSplash)
 

@@ -17,7 +17,8 @@ namespace enarvi {
 namespace {
 
 // Without a window manager (a bare X server) "maximised" means nothing: cover the screen ourselves.
-void showMaximizedOnScreen(QWidget &window) {
+void showMaximizedOnScreen(QWidget &window)
+{
     if (const QScreen *screen = window.screen()) {
         window.setGeometry(screen->availableGeometry());
     }
@@ -28,7 +29,8 @@ void showMaximizedOnScreen(QWidget &window) {
 
 Startup::Startup() = default;
 
-Startup::~Startup() {
+Startup::~Startup()
+{
     // The windows use the service client, which the splash owns: it goes last.
     m_main.reset();
     m_registrasi.reset();
@@ -41,7 +43,8 @@ Startup::~Startup() {
     m_splash.reset();
 }
 
-Startup::Outcome Startup::prepare() {
+Startup::Outcome Startup::prepare()
+{
     m_splash = std::make_unique<TFormSplash>();
     showMaximizedOnScreen(*m_splash);
     m_splash->repaint();
@@ -67,7 +70,8 @@ Startup::Outcome Startup::prepare() {
     return Outcome::Running;
 }
 
-int Startup::run() {
+int Startup::run()
+{
     if (prepare() == Outcome::Ended) {
         return 1;
     }

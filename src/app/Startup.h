@@ -17,7 +17,8 @@ class TFormSplash;
 class TFormSticky;
 
 // The program's start: splash and version check, every window, then the main window.
-class Startup final {
+class Startup final
+{
 public:
     enum class Outcome { Running, Ended };
 

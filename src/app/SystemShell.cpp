@@ -7,25 +7,29 @@
 namespace enarvi {
 namespace {
 
-ProgramLauncher &launcher() {
+ProgramLauncher &launcher()
+{
     static ProgramLauncher current;
     return current;
 }
 
 } // namespace
 
-void setProgramLauncher(ProgramLauncher replacement) {
+void setProgramLauncher(ProgramLauncher replacement)
+{
     launcher() = std::move(replacement);
 }
 
-bool startProgram(const QString &program, const QStringList &arguments) {
+bool startProgram(const QString &program, const QStringList &arguments)
+{
     if (launcher()) {
         return launcher()(program, arguments);
     }
     return QProcess::startDetached(program, arguments);
 }
 
-QString updaterProgramPath() {
+QString updaterProgramPath()
+{
 #ifdef Q_OS_WIN
     const QString name = QStringLiteral("updater.exe");
 #else

@@ -4,7 +4,8 @@
 
 namespace enarvi {
 
-VersionDecision decideVersion(const Json &reply) {
+VersionDecision decideVersion(const Json &reply)
+{
     const std::string code = replyCode(reply);
     if (code == kCodeSuccess) {
         return {VersionDecision::Action::Run, {}, {}};

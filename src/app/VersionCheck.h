@@ -7,7 +7,8 @@
 namespace enarvi {
 
 // What start-up does with the service's answer to the version check.
-struct VersionDecision {
+struct VersionDecision
+{
     enum class Action { Run, OfferUpdate, Refuse };
     Action action = Action::Refuse;
     QString text; // the question (OfferUpdate) or the service's message (Refuse)

@@ -5,15 +5,18 @@
 
 namespace enarvi {
 
-void WebEngineBrowser::load(const QUrl &url) {
+void WebEngineBrowser::load(const QUrl &url)
+{
     m_view.load(url);
 }
 
-void WebEngineBrowser::reload() {
+void WebEngineBrowser::reload()
+{
     m_view.reload();
 }
 
-void WebEngineBrowser::runScript(const QString &script) {
+void WebEngineBrowser::runScript(const QString &script)
+{
     m_view.page()->runJavaScript(script);
 }
 

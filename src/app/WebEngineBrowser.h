@@ -7,10 +7,13 @@ class QWebEngineView;
 namespace enarvi {
 
 // The page writers' view of one embedded browser.
-class WebEngineBrowser final : public Browser {
+class WebEngineBrowser final : public Browser
+{
 public:
     explicit WebEngineBrowser(QWebEngineView &view)
-        : m_view(view) {}
+        : m_view(view)
+    {
+    }
 
     void load(const QUrl &url) override;
     void reload() override;

@@ -5,7 +5,8 @@
 
 namespace enarvi {
 
-BoxAnswer WidgetMessageBoxes::show(BoxKind kind, const QString &text, BoxButtons buttons) {
+BoxAnswer WidgetMessageBoxes::show(BoxKind kind, const QString &text, BoxButtons buttons)
+{
     QMessageBox box(QApplication::activeWindow());
     box.setText(text);
     box.setWindowTitle(QApplication::applicationDisplayName());

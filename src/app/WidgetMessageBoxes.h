@@ -5,7 +5,8 @@
 namespace enarvi {
 
 // The real message boxes: the platform's standard dialogs, modal to the application.
-class WidgetMessageBoxes final : public MessageBoxes {
+class WidgetMessageBoxes final : public MessageBoxes
+{
 public:
     BoxAnswer show(BoxKind kind, const QString &text, BoxButtons buttons) override;
 };

@@ -9,7 +9,8 @@
 namespace enarvi {
 
 TFormAbout::TFormAbout(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
     setObjectName(QStringLiteral("FormAbout"));
     setFixedSize(385, 407);
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -37,7 +38,8 @@ TFormAbout::TFormAbout(QWidget *parent)
     }
 }
 
-bool TFormAbout::eventFilter(QObject *watched, QEvent *event) {
+bool TFormAbout::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
         hide();
         return true;
@@ -45,7 +47,8 @@ bool TFormAbout::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TFormAbout::paintEvent(QPaintEvent *) {
+void TFormAbout::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.fillRect(rect(), QColor(192, 192, 192));
     painter.setPen(Qt::white);

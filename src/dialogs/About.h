@@ -8,7 +8,8 @@ namespace enarvi {
 
 // The about window: the logo and the version. A click on the logo hides it; the frame and the version
 // text take the other clicks without an action.
-class TFormAbout final : public QWidget {
+class TFormAbout final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormAbout)
 

@@ -3,7 +3,8 @@
 namespace enarvi {
 
 TFormForgotPass::TFormForgotPass(QWidget *parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+{
     setObjectName(QStringLiteral("FormForgotPass"));
     setWindowTitle(QStringLiteral("Lupa Kata Sandi"));
     resize(420, 200);

@@ -5,7 +5,8 @@
 namespace enarvi {
 
 // Lupa Kata Sandi
-class TFormForgotPass final : public QWidget {
+class TFormForgotPass final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormForgotPass)
 

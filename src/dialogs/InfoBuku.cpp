@@ -3,7 +3,8 @@
 namespace enarvi {
 
 TFormInfoBuku::TFormInfoBuku(QWidget *parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+{
     setObjectName(QStringLiteral("FormInfoBuku"));
     setWindowTitle(QStringLiteral("Info Buku"));
     resize(675, 480);

@@ -5,7 +5,8 @@
 namespace enarvi {
 
 // Info Buku
-class TFormInfoBuku final : public QWidget {
+class TFormInfoBuku final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormInfoBuku)
 

@@ -3,7 +3,8 @@
 namespace enarvi {
 
 TFormRegistrasi::TFormRegistrasi(QWidget *parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+{
     setObjectName(QStringLiteral("FormRegistrasi"));
     setWindowTitle(QStringLiteral("Registrasi Akun Keanggotaan Anda"));
     resize(785, 496);

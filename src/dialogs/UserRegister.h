@@ -5,7 +5,8 @@
 namespace enarvi {
 
 // Registrasi Akun Keanggotaan Anda
-class TFormRegistrasi final : public QWidget {
+class TFormRegistrasi final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormRegistrasi)
 

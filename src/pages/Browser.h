@@ -7,7 +7,8 @@ namespace enarvi {
 
 // What the page writers need of an embedded browser: load an address into the main frame, reload the
 // page, run script in the main frame.
-class Browser {
+class Browser
+{
 public:
     virtual ~Browser() = default;
     virtual void load(const QUrl &url) = 0;

@@ -2,7 +2,8 @@
 
 namespace enarvi {
 
-QString htmlEscape(const QString &text) {
+QString htmlEscape(const QString &text)
+{
     QString escaped;
     escaped.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
@@ -26,7 +27,8 @@ QString htmlEscape(const QString &text) {
     return escaped;
 }
 
-QString jsStringArgument(const QString &text) {
+QString jsStringArgument(const QString &text)
+{
     QString escaped;
     escaped.reserve(text.size() + 8);
     for (const QChar c : text) {

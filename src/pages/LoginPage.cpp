@@ -7,7 +7,8 @@
 
 namespace enarvi {
 
-void renderLoginHtmlFile(const TOrveloLib &lib, Browser &Chr) {
+void renderLoginHtmlFile(const TOrveloLib &lib, Browser &Chr)
+{
     runWriter(QStringLiteral("Error Exception #660 : "), [&] {
         const Json &settings = librarySettings(lib);
         const QString accent = replyText(settings, "warna_button_login");

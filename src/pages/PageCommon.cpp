@@ -8,15 +8,18 @@
 
 namespace enarvi {
 
-QString pagePath(const TOrveloLib &lib, const QString &fileName) {
+QString pagePath(const TOrveloLib &lib, const QString &fileName)
+{
     return lib.DataPath() + QLatin1Char('/') + fileName;
 }
 
-void showPage(const TOrveloLib &lib, Browser &browser, const QString &fileName) {
+void showPage(const TOrveloLib &lib, Browser &browser, const QString &fileName)
+{
     browser.load(QUrl::fromLocalFile(pagePath(lib, fileName)));
 }
 
-const Json &librarySettings(const TOrveloLib &lib) {
+const Json &librarySettings(const TOrveloLib &lib)
+{
     static const Json empty = Json::object();
     const Json &settings = lib.ClientJson();
     if (settings.is_object()) {
@@ -28,11 +31,13 @@ const Json &librarySettings(const TOrveloLib &lib) {
     return empty;
 }
 
-QString serviceImageUrl(const TOrveloLib &lib, const char *folder, const QString &fileName) {
+QString serviceImageUrl(const TOrveloLib &lib, const char *folder, const QString &fileName)
+{
     return fromUtf8(lib.baseUrl()) + QLatin1String(folder) + fileName;
 }
 
-void runWriter(const QString &errorPrefix, const std::function<void()> &body) {
+void runWriter(const QString &errorPrefix, const std::function<void()> &body)
+{
     try {
         body();
     } catch (const std::exception &error) {

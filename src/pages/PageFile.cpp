@@ -8,7 +8,8 @@
 namespace enarvi {
 namespace {
 
-[[noreturn]] void fail(const QString &what, const QFileDevice &file) {
+[[noreturn]] void fail(const QString &what, const QFileDevice &file)
+{
     throw std::runtime_error(
         (what + QLatin1Char(' ') + file.fileName() + QStringLiteral(": ") + file.errorString()).toStdString());
 }
@@ -16,23 +17,27 @@ namespace {
 } // namespace
 
 PageFile::PageFile(QString path)
-    : m_path(std::move(path)) {
+    : m_path(std::move(path))
+{
     m_bytes.reserve(16 * 1024);
 }
 
-PageFile &PageFile::operator<<(const QString &fragment) {
+PageFile &PageFile::operator<<(const QString &fragment)
+{
     m_bytes += fragment.toUtf8();
     m_bytes += "\r\n";
     return *this;
 }
 
-PageFile &PageFile::operator<<(QLatin1String fragment) {
+PageFile &PageFile::operator<<(QLatin1String fragment)
+{
     m_bytes.append(fragment.data(), fragment.size());
     m_bytes += "\r\n";
     return *this;
 }
 
-void PageFile::save() const {
+void PageFile::save() const
+{
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fail(QStringLiteral("Cannot write"), file);
@@ -42,7 +47,8 @@ void PageFile::save() const {
     }
 }
 
-void appendBeforeMarker(const QString &path, const QString &marker, const QString &entries) {
+void appendBeforeMarker(const QString &path, const QString &marker, const QString &entries)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read"), file);

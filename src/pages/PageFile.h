@@ -7,7 +7,8 @@ namespace enarvi {
 
 // A page file written as text fragments, each ended by CR LF, in UTF-8 without byte-order mark.
 // Collected in memory and written with one call.
-class PageFile final {
+class PageFile final
+{
 public:
     explicit PageFile(QString path);
 

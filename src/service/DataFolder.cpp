@@ -11,13 +11,15 @@
 namespace enarvi {
 namespace {
 
-[[noreturn]] void fail(const QString &message) {
+[[noreturn]] void fail(const QString &message)
+{
     throw std::runtime_error(message.toStdString());
 }
 
 } // namespace
 
-QString getAppPath() {
+QString getAppPath()
+{
     const QString folder = platform::roamingAppDataFolder();
     if (folder.isEmpty()) {
         return {};
@@ -25,13 +27,15 @@ QString getAppPath() {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-QString dataFolderPath() {
+QString dataFolderPath()
+{
     const QString base = getAppPath();
     const QString name = QString::fromLatin1(kClientCode);
     return base.isEmpty() ? QDir::current().absoluteFilePath(name) : base + name;
 }
 
-bool deleteDirectory(const QString &folder) {
+bool deleteDirectory(const QString &folder)
+{
     QDir dir(folder);
     if (!dir.exists()) {
         return true;
@@ -40,7 +44,8 @@ bool deleteDirectory(const QString &folder) {
     return !dir.exists();
 }
 
-void unzipViewerFile(const QString &baseDir, const QString &archivePath) {
+void unzipViewerFile(const QString &baseDir, const QString &archivePath)
+{
     const ZipExtraction outcome = extractZip(archivePath, baseDir);
     const bool removed = QFile::remove(archivePath);
     if (!outcome.error.isEmpty()) {
@@ -55,7 +60,8 @@ void unzipViewerFile(const QString &baseDir, const QString &archivePath) {
     }
 }
 
-void rebuildDataFolder(const QString &folder, const QString &archiveResource) {
+void rebuildDataFolder(const QString &folder, const QString &archiveResource)
+{
     deleteDirectory(folder);
     if (QDir(folder).exists()) {
         // Another program holds a file in it: the earlier run's assets stay in use.

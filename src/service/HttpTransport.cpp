@@ -11,12 +11,14 @@
 namespace enarvi {
 namespace {
 
-void initialiseCurlOnce() {
+void initialiseCurlOnce()
+{
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct Transfer {
+struct Transfer
+{
     const HttpRequest *request = nullptr;
     std::string body;
     std::string statusLine;
@@ -26,13 +28,15 @@ struct Transfer {
     std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
 };
 
-size_t onBody(char *data, size_t size, size_t count, void *user) {
+size_t onBody(char *data, size_t size, size_t count, void *user)
+{
     auto *transfer = static_cast<Transfer *>(user);
     transfer->body.append(data, size * count);
     return size * count;
 }
 
-size_t onHeader(char *data, size_t size, size_t count, void *user) {
+size_t onHeader(char *data, size_t size, size_t count, void *user)
+{
     auto *transfer = static_cast<Transfer *>(user);
     const std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
@@ -57,7 +61,8 @@ size_t onHeader(char *data, size_t size, size_t count, void *user) {
     return size * count;
 }
 
-int onProgress(void *user, curl_off_t totalDown, curl_off_t down, curl_off_t, curl_off_t up) {
+int onProgress(void *user, curl_off_t totalDown, curl_off_t down, curl_off_t, curl_off_t up)
+{
     auto *transfer = static_cast<Transfer *>(user);
     const HttpRequest &request = *transfer->request;
     if (request.cancelled && request.cancelled()) {
@@ -78,20 +83,24 @@ int onProgress(void *user, curl_off_t totalDown, curl_off_t down, curl_off_t, cu
     return 0;
 }
 
-struct CurlDeleter {
+struct CurlDeleter
+{
     void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
 };
-struct SlistDeleter {
+struct SlistDeleter
+{
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
 
-std::string statusText(const std::string &statusLine, long status) {
+std::string statusText(const std::string &statusLine, long status)
+{
     return statusLine.empty() ? "HTTP error " + std::to_string(status) : statusLine;
 }
 
 } // namespace
 
-HttpResponse performHttp(const HttpRequest &request) {
+HttpResponse performHttp(const HttpRequest &request)
+{
     initialiseCurlOnce();
     HttpResponse response;
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -169,7 +178,8 @@ HttpResponse performHttp(const HttpRequest &request) {
     return response;
 }
 
-std::string formUrlEncode(const FormFields &fields) {
+std::string formUrlEncode(const FormFields &fields)
+{
     std::string encoded;
     for (const auto &[name, value] : fields) {
         if (!encoded.empty()) {
@@ -182,7 +192,8 @@ std::string formUrlEncode(const FormFields &fields) {
     return encoded;
 }
 
-std::string encodePathSegment(const std::string &segment) {
+std::string encodePathSegment(const std::string &segment)
+{
     // "." and ".." are unreserved characters but would still move the path up when left as they are.
     if (!segment.empty() && segment.find_first_not_of('.') == std::string::npos) {
         std::string dots;

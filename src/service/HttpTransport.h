@@ -8,14 +8,16 @@
 
 namespace enarvi {
 
-struct HttpHeader {
+struct HttpHeader
+{
     std::string name;
     std::string value;
 };
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
-struct HttpRequest {
+struct HttpRequest
+{
     enum class Method { Get, Post };
 
     Method method = Method::Get;
@@ -33,7 +35,8 @@ struct HttpRequest {
     std::function<void(long long, long long)> progress;
 };
 
-struct HttpResponse {
+struct HttpResponse
+{
     // False for any transport failure or an HTTP error status; error then says why.
     bool ok = false;
     long status = 0;

@@ -16,12 +16,15 @@
 namespace enarvi {
 
 TOrveloLib::TOrveloLib()
-    : TOrveloLib(Options{}) {}
+    : TOrveloLib(Options{})
+{
+}
 
 TOrveloLib::TOrveloLib(Options options)
     : m_baseUrl(options.baseUrl.empty() ? serviceBaseUrl() : std::move(options.baseUrl))
     , m_dataPath(dataFolderPath())
-    , m_uuid(GetHardDiskSerial()) {
+    , m_uuid(GetHardDiskSerial())
+{
     while (!m_baseUrl.empty() && m_baseUrl.back() == '/') {
         m_baseUrl.pop_back();
     }
@@ -30,25 +33,30 @@ TOrveloLib::TOrveloLib(Options options)
     }
 }
 
-TOrveloLib::~TOrveloLib() {
+TOrveloLib::~TOrveloLib()
+{
     deleteDirectory(m_dataPath);
 }
 
-QString TOrveloLib::dataFileUrl(const QString &fileName) const {
+QString TOrveloLib::dataFileUrl(const QString &fileName) const
+{
     return QUrl::fromLocalFile(m_dataPath + QLatin1Char('/') + fileName).toString();
 }
 
-MemberSession TOrveloLib::session() const {
+MemberSession TOrveloLib::session() const
+{
     std::lock_guard lock(m_sessionMutex);
     return m_session;
 }
 
-void TOrveloLib::setSession(MemberSession session) {
+void TOrveloLib::setSession(MemberSession session)
+{
     std::lock_guard lock(m_sessionMutex);
     m_session = std::move(session);
 }
 
-std::vector<HttpHeader> TOrveloLib::headersFor(HeaderSet set) const {
+std::vector<HttpHeader> TOrveloLib::headersFor(HeaderSet set) const
+{
     const std::string uuid = toUtf8(m_uuid);
     switch (set) {
     case HeaderSet::None:
@@ -78,13 +86,15 @@ std::vector<HttpHeader> TOrveloLib::headersFor(HeaderSet set) const {
     return headers;
 }
 
-void TOrveloLib::setCustomParams(HttpRequest &request) const {
+void TOrveloLib::setCustomParams(HttpRequest &request) const
+{
     for (HttpHeader &header : headersFor(HeaderSet::Standard)) {
         request.headers.push_back(std::move(header));
     }
 }
 
-Json TOrveloLib::call(const ServiceCall &call) const {
+Json TOrveloLib::call(const ServiceCall &call) const
+{
     HttpRequest request;
     request.method = call.method;
     request.url = m_baseUrl + call.path;
@@ -105,7 +115,8 @@ Json TOrveloLib::call(const ServiceCall &call) const {
     return parseReply(response.body, call.failurePrefix);
 }
 
-Json TOrveloLib::checkAppVersionRequest() const {
+Json TOrveloLib::checkAppVersionRequest() const
+{
     return call({.method = HttpRequest::Method::Post,
                  .path = "/api/wl/checkAppVersion",
                  .fields = {{"kode", kClientCode}, {"os", kOsCode}, {"versi", kAppVersion}},
@@ -114,7 +125,8 @@ Json TOrveloLib::checkAppVersionRequest() const {
                  .readTimeout = m_versionCheckTimeout});
 }
 
-Json TOrveloLib::getClientJson() const {
+Json TOrveloLib::getClientJson() const
+{
     constexpr std::string_view prefix = "#355 ";
     Json reply = call({.method = HttpRequest::Method::Get,
                        .path = "/api/wl/mitra",
@@ -130,7 +142,8 @@ Json TOrveloLib::getClientJson() const {
     return reply;
 }
 
-void TOrveloLib::rewriteStylesheet(const Json &settings) const {
+void TOrveloLib::rewriteStylesheet(const Json &settings) const
+{
     QFile file(m_dataPath + QStringLiteral("/css/style.css"));
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error("Cannot open " + toUtf8(file.fileName()) + ": " + toUtf8(file.errorString()));
@@ -140,7 +153,8 @@ void TOrveloLib::rewriteStylesheet(const Json &settings) const {
 
     const Json empty = Json::object();
     const Json &data = settings.contains("data") ? settings["data"] : empty;
-    struct Placeholder {
+    struct Placeholder
+    {
         QString marker;
         const char *member;
     };
@@ -160,11 +174,13 @@ void TOrveloLib::rewriteStylesheet(const Json &settings) const {
     file.write(lines.join(QLatin1Char('\n')).toUtf8());
 }
 
-QString TOrveloLib::formatDeviceId(std::uint32_t serial) {
+QString TOrveloLib::formatDeviceId(std::uint32_t serial)
+{
     return QStringLiteral("%1").arg(serial, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-QString TOrveloLib::GetHardDiskSerial() {
+QString TOrveloLib::GetHardDiskSerial()
+{
     std::optional<std::uint32_t> serial = platform::systemVolumeSerial();
     if (!serial || *serial == 0) {
         if (const auto fallback = platform::machineFallbackSerial()) {
@@ -174,7 +190,8 @@ QString TOrveloLib::GetHardDiskSerial() {
     return formatDeviceId(serial.value_or(0));
 }
 
-void TOrveloLib::checkDataFolder() {
+void TOrveloLib::checkDataFolder()
+{
     try {
         rebuildDataFolder(m_dataPath);
     } catch (const std::exception &error) {

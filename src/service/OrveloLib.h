@@ -28,7 +28,8 @@ enum class HeaderSet {
     ClientOs,     // CLIENTID, OS
 };
 
-struct ServiceCall {
+struct ServiceCall
+{
     HttpRequest::Method method = HttpRequest::Method::Post;
     std::string path;
     FormFields fields;
@@ -39,7 +40,8 @@ struct ServiceCall {
 };
 
 // The signed-in member as the service gave it at sign-in.
-struct MemberSession {
+struct MemberSession
+{
     QString userId;
     QString username;
     QString token;
@@ -52,9 +54,11 @@ struct MemberSession {
 // The one client of the library service: session, device identifier, data folder, and the last reply of
 // every kind. Requests are safe to call from worker threads; they read the session under a lock and never
 // touch the stored replies, which are read and replaced on the main thread only.
-class TOrveloLib final {
+class TOrveloLib final
+{
 public:
-    struct Options {
+    struct Options
+    {
         std::string baseUrl;
         bool prepareDataFolder = true;
     };

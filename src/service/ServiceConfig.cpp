@@ -4,7 +4,8 @@
 
 namespace enarvi {
 
-std::string serviceBaseUrl() {
+std::string serviceBaseUrl()
+{
     std::string url = ENARVI_DEFAULT_SERVICE_URL;
     if (const char *configured = std::getenv("ENARVI_SERVICE_URL"); configured && *configured) {
         url = configured;

@@ -5,7 +5,8 @@
 
 namespace enarvi {
 
-Json failureReply(std::string_view prefix, std::string_view errorText) {
+Json failureReply(std::string_view prefix, std::string_view errorText)
+{
     Json reply = Json::object();
     reply["code"] = std::string(kCodeFailure);
     std::string msg(prefix);
@@ -14,7 +15,8 @@ Json failureReply(std::string_view prefix, std::string_view errorText) {
     return reply;
 }
 
-Json parseReply(std::string_view body, std::string_view prefix) {
+Json parseReply(std::string_view body, std::string_view prefix)
+{
     const bool blank = std::all_of(body.begin(), body.end(), [](unsigned char c) { return std::isspace(c) != 0; });
     if (blank) {
         return failureReply(prefix, "The service sent an empty reply");
@@ -29,7 +31,8 @@ Json parseReply(std::string_view body, std::string_view prefix) {
     return parsed;
 }
 
-std::string replyString(const Json &holder, std::string_view key) {
+std::string replyString(const Json &holder, std::string_view key)
+{
     if (!holder.is_object()) {
         return {};
     }
@@ -54,11 +57,13 @@ std::string replyString(const Json &holder, std::string_view key) {
     }
 }
 
-QString replyText(const Json &holder, std::string_view key) {
+QString replyText(const Json &holder, std::string_view key)
+{
     return QString::fromStdString(replyString(holder, key));
 }
 
-std::string replyCode(const Json &reply) {
+std::string replyCode(const Json &reply)
+{
     try {
         return replyString(reply, "code");
     } catch (const ReplyError &) {
@@ -66,16 +71,19 @@ std::string replyCode(const Json &reply) {
     }
 }
 
-bool isSuccess(const Json &reply) {
+bool isSuccess(const Json &reply)
+{
     return replyCode(reply) == kCodeSuccess;
 }
 
-bool isAuthFailed(const Json &reply) {
+bool isAuthFailed(const Json &reply)
+{
     return replyCode(reply) == kCodeFailure &&
            replyMessage(reply) == QLatin1String(kAuthFailed.data(), qsizetype(kAuthFailed.size()));
 }
 
-QString replyMessage(const Json &reply) {
+QString replyMessage(const Json &reply)
+{
     try {
         return replyText(reply, "msg");
     } catch (const ReplyError &) {

@@ -12,7 +12,8 @@ namespace enarvi {
 
 // Raised when a value that is printed or compared is missing in a way the reader cannot accept
 // (a null member read as text).
-class ReplyError : public std::runtime_error {
+class ReplyError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

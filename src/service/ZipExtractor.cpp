@@ -13,14 +13,17 @@
 namespace enarvi {
 namespace {
 
-struct ZipCloser {
+struct ZipCloser
+{
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
-struct ZipFileCloser {
+struct ZipFileCloser
+{
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 
-bool isSymbolicLink(zip_t *archive, zip_uint64_t index) {
+bool isSymbolicLink(zip_t *archive, zip_uint64_t index)
+{
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
@@ -31,7 +34,8 @@ bool isSymbolicLink(zip_t *archive, zip_uint64_t index) {
 
 } // namespace
 
-bool isSafeEntryName(const QString &name) {
+bool isSafeEntryName(const QString &name)
+{
     QString path = name;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) {
@@ -50,7 +54,8 @@ bool isSafeEntryName(const QString &name) {
     return true;
 }
 
-ZipExtraction extractZip(const QString &archivePath, const QString &targetFolder) {
+ZipExtraction extractZip(const QString &archivePath, const QString &targetFolder)
+{
     ZipExtraction outcome;
     int errorCode = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(

@@ -5,7 +5,8 @@
 
 namespace enarvi {
 
-struct ZipExtraction {
+struct ZipExtraction
+{
     int extracted = 0;
     // Entries refused because they would land outside the target folder (absolute, "..", links).
     QStringList refused;

@@ -15,7 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(BackgroundTask, messagesArriveInOrderOnTheMainThreadBeforeTheCompletion) {
+TEST(BackgroundTask, messagesArriveInOrderOnTheMainThreadBeforeTheCompletion)
+{
     const QVariantMap params{{QStringLiteral("count"), 50}};
     BackgroundTask task(QStringLiteral("counter"), params, [](const TaskContext &context) {
         EXPECT_NE(QThread::currentThread(), QCoreApplication::instance()->thread());
@@ -46,7 +47,8 @@ TEST(BackgroundTask, messagesArriveInOrderOnTheMainThreadBeforeTheCompletion) {
     EXPECT_FALSE(task.isRunning());
 }
 
-TEST(BackgroundTask, terminateStopsACooperativeWorkerAndWaits) {
+TEST(BackgroundTask, terminateStopsACooperativeWorkerAndWaits)
+{
     std::atomic_bool sawStop{false};
     BackgroundTask task(QStringLiteral("loop"), {}, [&](const TaskContext &context) {
         while (!context.stopRequested()) {
@@ -62,7 +64,8 @@ TEST(BackgroundTask, terminateStopsACooperativeWorkerAndWaits) {
     EXPECT_FALSE(task.isRunning());
 }
 
-TEST(BackgroundTask, aDroppedTaskDeliversNothingAndItsWorkerRunsToItsEnd) {
+TEST(BackgroundTask, aDroppedTaskDeliversNothingAndItsWorkerRunsToItsEnd)
+{
     std::atomic_bool release{false};
     std::atomic_bool workerEnded{false};
     auto *task = new BackgroundTask(QStringLiteral("dropped"), {}, [&](const TaskContext &context) {
@@ -86,7 +89,8 @@ TEST(BackgroundTask, aDroppedTaskDeliversNothingAndItsWorkerRunsToItsEnd) {
     EXPECT_EQ(delivered, 0);
 }
 
-TEST(BackgroundTask, manyTasksAtOnceEachCompleteOnce) {
+TEST(BackgroundTask, manyTasksAtOnceEachCompleteOnce)
+{
     constexpr int kTasks = 16;
     std::vector<std::unique_ptr<BackgroundTask>> tasks;
     int completions = 0;

@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 using test::ScriptedMessageBoxes;
 
 template<typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds timeout = 20s) {
+bool waitUntil(Predicate done, std::chrono::milliseconds timeout = 20s)
+{
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -35,7 +36,8 @@ bool waitUntil(Predicate done, std::chrono::milliseconds timeout = 20s) {
     return true;
 }
 
-struct StartupCase {
+struct StartupCase
+{
     const char *name;
     std::string versionCode; // what the demo service answers
     std::optional<nlohmann::json> versionFault;
@@ -48,14 +50,16 @@ struct StartupCase {
     std::optional<nlohmann::json> settingsFault;
 };
 
-bool textMatches(const QString &actual, const QString &expected) {
+bool textMatches(const QString &actual, const QString &expected)
+{
     if (expected.endsWith(QChar(0x2026))) {
         return actual.startsWith(expected.chopped(1));
     }
     return actual == expected;
 }
 
-TEST(Startup, versionCheckOutcomes) {
+TEST(Startup, versionCheckOutcomes)
+{
     const QString offer = QStringLiteral("Update baru telah tersedia, download sekarang?");
     const StartupCase cases[] = {
         {"current version: no box, sign-in page", "200", {}, false, {}, Startup::Outcome::Running, {}, false, true},

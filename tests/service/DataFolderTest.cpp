@@ -20,20 +20,23 @@ namespace {
 using test::ScriptedMessageBoxes;
 using test::TemporaryDataHome;
 
-void writeFile(const QString &path, const QByteArray &content) {
+void writeFile(const QString &path, const QByteArray &content)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
 
-QByteArray readFile(const QString &path) {
+QByteArray readFile(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A zip with the given entries, written with libzip so that hostile names stay exactly as given.
-void writeZip(const QString &path, const std::vector<std::pair<std::string, std::string>> &entries) {
+void writeZip(const QString &path, const std::vector<std::pair<std::string, std::string>> &entries)
+{
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(archive, nullptr);
@@ -44,7 +47,8 @@ void writeZip(const QString &path, const std::vector<std::pair<std::string, std:
     ASSERT_EQ(zip_close(archive), 0);
 }
 
-TEST(DataFolder, leftoverFolderIsReplacedAndViewZipIsGone) {
+TEST(DataFolder, leftoverFolderIsReplacedAndViewZipIsGone)
+{
     TemporaryDataHome home;
     ScriptedMessageBoxes boxes;
     writeFile(home.dataFolder() + QStringLiteral("/stale-from-crash.html"), "old");
@@ -68,7 +72,8 @@ TEST(DataFolder, leftoverFolderIsReplacedAndViewZipIsGone) {
     EXPECT_FALSE(QDir(home.dataFolder()).exists()) << "the folder is deleted when the client ends";
 }
 
-TEST(DataFolder, withoutAnAppDataFolderTheWorkingDirectoryIsUsed) {
+TEST(DataFolder, withoutAnAppDataFolderTheWorkingDirectoryIsUsed)
+{
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
     // A folder that can never be created.
     qputenv("XDG_DATA_HOME", "/proc/enarvi-no-such-folder");
@@ -81,7 +86,8 @@ TEST(DataFolder, withoutAnAppDataFolderTheWorkingDirectoryIsUsed) {
     qputenv("XDG_DATA_HOME", previous);
 }
 
-TEST(DataFolder, hostileArchiveEntriesAreRefusedAndNeverWritten) {
+TEST(DataFolder, hostileArchiveEntriesAreRefusedAndNeverWritten)
+{
     QTemporaryDir sandbox;
     const QString target = sandbox.filePath(QStringLiteral("data"));
     QDir().mkpath(target);
@@ -105,7 +111,8 @@ TEST(DataFolder, hostileArchiveEntriesAreRefusedAndNeverWritten) {
     EXPECT_FALSE(QFile::exists(archive)) << "the archive is deleted also after a failure";
 }
 
-TEST(DataFolder, aDamagedArchiveIsReportedAndDeleted) {
+TEST(DataFolder, aDamagedArchiveIsReportedAndDeleted)
+{
     TemporaryDataHome home;
     QTemporaryDir sandbox;
     const QString bogus = sandbox.filePath(QStringLiteral("bogus.zip"));
@@ -114,7 +121,8 @@ TEST(DataFolder, aDamagedArchiveIsReportedAndDeleted) {
     EXPECT_FALSE(QFile::exists(home.dataFolder() + QStringLiteral("/view.zip")));
 }
 
-TEST(DataFolder, aFolderThatCannotBeMadeIsReportedAndTheClientStillStarts) {
+TEST(DataFolder, aFolderThatCannotBeMadeIsReportedAndTheClientStillStarts)
+{
     TemporaryDataHome home;
     ScriptedMessageBoxes boxes;
     writeFile(home.dataFolder(), "a file where the folder should be");
@@ -125,7 +133,8 @@ TEST(DataFolder, aFolderThatCannotBeMadeIsReportedAndTheClientStillStarts) {
         << boxes.texts().front().toStdString();
 }
 
-TEST(DataFolder, clientSettingsFillTheStylesheetPlaceholders) {
+TEST(DataFolder, clientSettingsFillTheStylesheetPlaceholders)
+{
     TemporaryDataHome home;
     test::RecordingServer server;
     server.respondWith({.body = R"({"code":"200","msg":"OK","data":{"warna_button_login":"#123456",)"

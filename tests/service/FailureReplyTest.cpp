@@ -12,13 +12,15 @@ using namespace std::chrono_literals;
 using test::RecordingServer;
 using test::WireResponse;
 
-struct FailureCase {
+struct FailureCase
+{
     const char *name;
     WireResponse response;
     std::string expectedMsg; // exact, or empty to check only the prefix
 };
 
-TEST(FailureReply, badRepliesBecomeTheRequestsFailureReply) {
+TEST(FailureReply, badRepliesBecomeTheRequestsFailureReply)
+{
     const FailureCase cases[] = {
         {"HTTP 500 is a transport failure, not the service's body",
          {.status = 500, .reason = "Internal Server Error", .body = R"({"code":"200","data":[]})"},
@@ -42,7 +44,8 @@ TEST(FailureReply, badRepliesBecomeTheRequestsFailureReply) {
     }
 }
 
-TEST(FailureReply, connectionRefusedCarriesTheTransportError) {
+TEST(FailureReply, connectionRefusedCarriesTheTransportError)
+{
     TOrveloLib lib({.baseUrl = "http://127.0.0.1:" + std::to_string(test::closedPort()), .prepareDataFolder = false});
     const Json reply = lib.DetailContentRequest(QStringLiteral("1"));
     EXPECT_EQ(replyCode(reply), "500");
@@ -50,7 +53,8 @@ TEST(FailureReply, connectionRefusedCarriesTheTransportError) {
     EXPECT_NE(replyString(reply, "msg").find("onnect"), std::string::npos) << replyString(reply, "msg");
 }
 
-TEST(FailureReply, versionCheckGivesUpAfterItsReadTimeOut) {
+TEST(FailureReply, versionCheckGivesUpAfterItsReadTimeOut)
+{
     RecordingServer server;
     server.respondWith({.silent = true});
     TOrveloLib lib({.baseUrl = server.baseUrl(), .prepareDataFolder = false});
@@ -62,7 +66,8 @@ TEST(FailureReply, versionCheckGivesUpAfterItsReadTimeOut) {
     EXPECT_EQ(replyString(reply, "msg"), "#301 Read timed out.");
 }
 
-TEST(FailureReply, serviceRefusalsKeepTheirOwnMessage) {
+TEST(FailureReply, serviceRefusalsKeepTheirOwnMessage)
+{
     RecordingServer server;
     server.respondWith({.body = R"({"code":"500","msg":"Auth Failed"})"});
     TOrveloLib lib({.baseUrl = server.baseUrl(), .prepareDataFolder = false});

@@ -20,7 +20,8 @@ const Names kLoginDevice = {"OS", "CLIENTID", "UUID"};
 constexpr char kForm[] = "application/x-www-form-urlencoded";
 constexpr char kJson[] = "application/json; charset=utf-8";
 
-struct WireCase {
+struct WireCase
+{
     const char *name;
     std::function<Json(const TOrveloLib &)> send;
     const char *method;
@@ -31,7 +32,8 @@ struct WireCase {
     const char *failurePrefix;
 };
 
-std::vector<WireCase> wireCases() {
+std::vector<WireCase> wireCases()
+{
     const QString annotation = QStringLiteral(R"({"id_konten":"7","data":[{"type":"NOTES","text":"Catatan é"}]})");
     return {
         {"version check",
@@ -97,7 +99,8 @@ std::vector<WireCase> wireCases() {
     };
 }
 
-MemberSession signedIn() {
+MemberSession signedIn()
+{
     MemberSession session;
     session.userId = QStringLiteral("U42");
     session.token = QStringLiteral("tok-123");
@@ -105,7 +108,8 @@ MemberSession signedIn() {
     return session;
 }
 
-std::string withUuid(std::string text, const TOrveloLib &lib) {
+std::string withUuid(std::string text, const TOrveloLib &lib)
+{
     const std::string marker = "{UUID}";
     if (const size_t at = text.find(marker); at != std::string::npos) {
         text.replace(at, marker.size(), lib.UUID().toStdString());
@@ -113,7 +117,8 @@ std::string withUuid(std::string text, const TOrveloLib &lib) {
     return text;
 }
 
-TEST(RequestWire, everyOperationSendsItsMethodPathHeadersAndBody) {
+TEST(RequestWire, everyOperationSendsItsMethodPathHeadersAndBody)
+{
     test::TemporaryDataHome home;
     RecordingServer server;
     // With a data folder, so the client settings find the stylesheet they fill in.
@@ -144,7 +149,8 @@ TEST(RequestWire, everyOperationSendsItsMethodPathHeadersAndBody) {
     }
 }
 
-TEST(RequestWire, beforeSignInTheStandardSetCarriesOnlyClientOsAndDevice) {
+TEST(RequestWire, beforeSignInTheStandardSetCarriesOnlyClientOsAndDevice)
+{
     RecordingServer server;
     TOrveloLib lib({.baseUrl = server.baseUrl(), .prepareDataFolder = false});
     (void)lib.BannerRequest();
@@ -157,7 +163,8 @@ TEST(RequestWire, beforeSignInTheStandardSetCarriesOnlyClientOsAndDevice) {
     EXPECT_EQ(server.lastRequest().customHeaderNames(), (Names{"CLIENTID", "OS", "UUID", "KEY"}));
 }
 
-TEST(RequestWire, eachOperationFailsWithItsOwnPrefixWhenTheServiceIsDown) {
+TEST(RequestWire, eachOperationFailsWithItsOwnPrefixWhenTheServiceIsDown)
+{
     TOrveloLib lib({.baseUrl = "http://127.0.0.1:" + std::to_string(test::closedPort()), .prepareDataFolder = false});
     lib.setSession(signedIn());
     for (const WireCase &row : wireCases()) {
@@ -171,7 +178,8 @@ TEST(RequestWire, eachOperationFailsWithItsOwnPrefixWhenTheServiceIsDown) {
     }
 }
 
-TEST(RequestWire, unknownChartTypeSendsNothingButStillReplies) {
+TEST(RequestWire, unknownChartTypeSendsNothingButStillReplies)
+{
     RecordingServer server;
     TOrveloLib lib({.baseUrl = server.baseUrl(), .prepareDataFolder = false});
     const Json reply = lib.ChartContentRequest(QStringLiteral("topSecret"), 1);

@@ -14,12 +14,14 @@
 namespace enarvi::test {
 namespace {
 
-std::string lower(std::string text) {
+std::string lower(std::string text)
+{
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
-int listenOnLoopback(int *port) {
+int listenOnLoopback(int *port)
+{
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -37,14 +39,16 @@ int listenOnLoopback(int *port) {
     return fd;
 }
 
-bool waitReadable(int fd, int timeoutMs) {
+bool waitReadable(int fd, int timeoutMs)
+{
     pollfd entry{fd, POLLIN, 0};
     return ::poll(&entry, 1, timeoutMs) > 0;
 }
 
 } // namespace
 
-std::string WireRequest::header(const std::string &name) const {
+std::string WireRequest::header(const std::string &name) const
+{
     for (const auto &[key, value] : headers) {
         if (lower(key) == lower(name)) {
             return value;
@@ -53,7 +57,8 @@ std::string WireRequest::header(const std::string &name) const {
     return {};
 }
 
-std::vector<std::string> WireRequest::customHeaderNames() const {
+std::vector<std::string> WireRequest::customHeaderNames() const
+{
     static const std::vector<std::string> transport = {"host",       "accept",     "content-length",  "content-type",
                                                        "user-agent", "connection", "accept-encoding", "expect"};
     std::vector<std::string> names;
@@ -65,39 +70,46 @@ std::vector<std::string> WireRequest::customHeaderNames() const {
     return names;
 }
 
-RecordingServer::RecordingServer() {
+RecordingServer::RecordingServer()
+{
     m_listener = listenOnLoopback(&m_port);
     m_thread = std::thread([this] { serve(); });
 }
 
-RecordingServer::~RecordingServer() {
+RecordingServer::~RecordingServer()
+{
     m_stopping = true;
     ::shutdown(m_listener, SHUT_RDWR);
     m_thread.join();
     ::close(m_listener);
 }
 
-void RecordingServer::respondWith(WireResponse response) {
+void RecordingServer::respondWith(WireResponse response)
+{
     std::lock_guard lock(m_mutex);
     m_response = std::move(response);
 }
 
-std::vector<WireRequest> RecordingServer::requests() const {
+std::vector<WireRequest> RecordingServer::requests() const
+{
     std::lock_guard lock(m_mutex);
     return m_requests;
 }
 
-WireRequest RecordingServer::lastRequest() const {
+WireRequest RecordingServer::lastRequest() const
+{
     std::lock_guard lock(m_mutex);
     return m_requests.empty() ? WireRequest{} : m_requests.back();
 }
 
-void RecordingServer::clear() {
+void RecordingServer::clear()
+{
     std::lock_guard lock(m_mutex);
     m_requests.clear();
 }
 
-void RecordingServer::serve() {
+void RecordingServer::serve()
+{
     while (!m_stopping) {
         if (!waitReadable(m_listener, 50)) {
             continue;
@@ -111,7 +123,8 @@ void RecordingServer::serve() {
     }
 }
 
-void RecordingServer::handle(int client) {
+void RecordingServer::handle(int client)
+{
     std::string data;
     char buffer[8192];
     size_t headerEnd = std::string::npos;
@@ -186,7 +199,8 @@ void RecordingServer::handle(int client) {
     }
 }
 
-int closedPort() {
+int closedPort()
+{
     int port = 0;
     const int fd = listenOnLoopback(&port);
     ::close(fd);

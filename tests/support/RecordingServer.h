@@ -11,7 +11,8 @@
 namespace enarvi::test {
 
 // A request exactly as it arrived on the wire, headers in their order.
-struct WireRequest {
+struct WireRequest
+{
     std::string method;
     std::string target;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -23,7 +24,8 @@ struct WireRequest {
 };
 
 // What the server answers to every request until told otherwise.
-struct WireResponse {
+struct WireResponse
+{
     int status = 200;
     std::string reason = "OK";
     std::string body = R"({"code":"200","msg":"OK"})";
@@ -34,7 +36,8 @@ struct WireResponse {
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 that records every request as raw as it came.
-class RecordingServer final {
+class RecordingServer final
+{
 public:
     RecordingServer();
     ~RecordingServer();

@@ -4,20 +4,24 @@
 
 namespace enarvi::test {
 
-ScriptedMessageBoxes::ScriptedMessageBoxes() {
+ScriptedMessageBoxes::ScriptedMessageBoxes()
+{
     setMessageBoxes(this);
 }
 
-ScriptedMessageBoxes::~ScriptedMessageBoxes() {
+ScriptedMessageBoxes::~ScriptedMessageBoxes()
+{
     setMessageBoxes(nullptr);
 }
 
-void ScriptedMessageBoxes::answerNext(BoxAnswer answer) {
+void ScriptedMessageBoxes::answerNext(BoxAnswer answer)
+{
     std::lock_guard lock(m_mutex);
     m_answers.push_back(answer);
 }
 
-BoxAnswer ScriptedMessageBoxes::show(BoxKind kind, const QString &text, BoxButtons buttons) {
+BoxAnswer ScriptedMessageBoxes::show(BoxKind kind, const QString &text, BoxButtons buttons)
+{
     std::lock_guard lock(m_mutex);
     m_shown.push_back({kind, text, buttons});
     if (!m_answers.empty()) {
@@ -28,12 +32,14 @@ BoxAnswer ScriptedMessageBoxes::show(BoxKind kind, const QString &text, BoxButto
     return buttons == BoxButtons::YesNo || buttons == BoxButtons::Yes ? BoxAnswer::Yes : BoxAnswer::Ok;
 }
 
-std::vector<ShownBox> ScriptedMessageBoxes::shown() const {
+std::vector<ShownBox> ScriptedMessageBoxes::shown() const
+{
     std::lock_guard lock(m_mutex);
     return m_shown;
 }
 
-QStringList ScriptedMessageBoxes::texts() const {
+QStringList ScriptedMessageBoxes::texts() const
+{
     QStringList result;
     for (const ShownBox &box : shown()) {
         result.append(box.text);

@@ -10,7 +10,8 @@
 
 namespace enarvi::test {
 
-struct ShownBox {
+struct ShownBox
+{
     BoxKind kind;
     QString text;
     BoxButtons buttons;
@@ -18,7 +19,8 @@ struct ShownBox {
 
 // Answers message boxes from a script instead of a person, and remembers every box shown.
 // Installed for its lifetime.
-class ScriptedMessageBoxes final : public MessageBoxes {
+class ScriptedMessageBoxes final : public MessageBoxes
+{
 public:
     ScriptedMessageBoxes();
     ~ScriptedMessageBoxes() override;

@@ -5,24 +5,29 @@
 namespace enarvi::test {
 
 TemporaryDataHome::TemporaryDataHome()
-    : m_previous(qgetenv("XDG_DATA_HOME")) {
+    : m_previous(qgetenv("XDG_DATA_HOME"))
+{
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
 }
 
-TemporaryDataHome::~TemporaryDataHome() {
+TemporaryDataHome::~TemporaryDataHome()
+{
     qputenv("XDG_DATA_HOME", m_previous);
 }
 
-QString TemporaryDataHome::dataFolder() const {
+QString TemporaryDataHome::dataFolder() const
+{
     return m_dir.path() + QStringLiteral("/BJN60783y1");
 }
 
 ServiceUrlOverride::ServiceUrlOverride(const std::string &url)
-    : m_previous(qgetenv("ENARVI_SERVICE_URL")) {
+    : m_previous(qgetenv("ENARVI_SERVICE_URL"))
+{
     qputenv("ENARVI_SERVICE_URL", QByteArray::fromStdString(url));
 }
 
-ServiceUrlOverride::~ServiceUrlOverride() {
+ServiceUrlOverride::~ServiceUrlOverride()
+{
     if (m_previous.isEmpty()) {
         qunsetenv("ENARVI_SERVICE_URL");
     } else {

@@ -7,7 +7,8 @@ namespace enarvi::test {
 
 // Points the per-user data folder at a fresh temporary folder for as long as it lives, so tests never
 // touch a real home folder.
-class TemporaryDataHome final {
+class TemporaryDataHome final
+{
 public:
     TemporaryDataHome();
     ~TemporaryDataHome();
@@ -20,7 +21,8 @@ private:
 };
 
 // Runs with the service base address set to `url` for as long as it lives.
-class ServiceUrlOverride final {
+class ServiceUrlOverride final
+{
 public:
     explicit ServiceUrlOverride(const std::string &url);
     ~ServiceUrlOverride();

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     // No test ever writes into the real per-user data folder.
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));

@@ -13,13 +13,15 @@ namespace {
 
 const QColor kAccent(0x39, 0x79, 0xb6);
 
-QImage canvas(int width, int height, QColor fill = Qt::transparent) {
+QImage canvas(int width, int height, QColor fill = Qt::transparent)
+{
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(fill);
     return image;
 }
 
-void drawBook(QPainter &painter, QRectF box, QColor colour) {
+void drawBook(QPainter &painter, QRectF box, QColor colour)
+{
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawRoundedRect(box, box.width() * 0.06, box.width() * 0.06);
@@ -33,7 +35,8 @@ void drawBook(QPainter &painter, QRectF box, QColor colour) {
     }
 }
 
-QImage coverPlaceholder() {
+QImage coverPlaceholder()
+{
     QImage image = canvas(200, 280, QColor(0xe4, 0xe4, 0xe4));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -41,7 +44,8 @@ QImage coverPlaceholder() {
     return image;
 }
 
-QImage bannerPlaceholder() {
+QImage bannerPlaceholder()
+{
     QImage image = canvas(1200, 300);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, 1200, 300);
@@ -55,7 +59,8 @@ QImage bannerPlaceholder() {
     return image;
 }
 
-QImage accountPicture() {
+QImage accountPicture()
+{
     QImage image = canvas(64, 64);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -71,7 +76,8 @@ QImage accountPicture() {
     return image;
 }
 
-QImage coverShadow() {
+QImage coverShadow()
+{
     QImage image = canvas(300, 30);
     QPainter painter(&image);
     QRadialGradient gradient(QPointF(150, 0), 150);
@@ -81,7 +87,8 @@ QImage coverShadow() {
     return image;
 }
 
-QImage magnifier() {
+QImage magnifier()
+{
     QImage image = canvas(16, 16);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -91,7 +98,8 @@ QImage magnifier() {
     return image;
 }
 
-QImage notesBubble() {
+QImage notesBubble()
+{
     QImage image = canvas(48, 48);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -114,7 +122,8 @@ QImage notesBubble() {
     return image;
 }
 
-QImage logo() {
+QImage logo()
+{
     QImage image = canvas(350, 355);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -151,7 +160,8 @@ QImage logo() {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         QTextStream(stderr) << "usage: enarvi-artwork OUTPUT_FOLDER\n";
@@ -159,7 +169,8 @@ int main(int argc, char *argv[]) {
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
-    const struct {
+    const struct
+    {
         const char *name;
         QImage image;
     } pictures[] = {

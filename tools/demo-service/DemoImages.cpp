@@ -7,7 +7,8 @@
 
 namespace enarvi::demo {
 
-std::string logoPng(const std::string &fileName, const std::string &caption) {
+std::string logoPng(const std::string &fileName, const std::string &caption)
+{
     const bool wide = fileName.find("header") != std::string::npos;
     QImage image(wide ? 220 : 160, wide ? 50 : 160, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

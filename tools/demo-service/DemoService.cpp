@@ -15,18 +15,21 @@ using Json = nlohmann::ordered_json;
 
 constexpr char kJsonType[] = "application/json; charset=utf-8";
 
-Json failure(const std::string &msg) {
+Json failure(const std::string &msg)
+{
     return Json{{"code", "500"}, {"msg", msg}};
 }
 
-void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+void replaceAll(std::string &text, const std::string &from, const std::string &to)
+{
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
 }
 
 // Puts the service's own address wherever a catalogue file says "{BASE}".
-void fillBase(Json &value, const std::string &base) {
+void fillBase(Json &value, const std::string &base)
+{
     if (value.is_string()) {
         std::string text = value.get<std::string>();
         replaceAll(text, "{BASE}", base);
@@ -43,7 +46,8 @@ void fillBase(Json &value, const std::string &base) {
 DemoService::DemoService(ServiceOptions options)
     : m_options(std::move(options))
     , m_versionCode(m_options.versionCode)
-    , m_versionUrl(m_options.versionUrl) {
+    , m_versionUrl(m_options.versionUrl)
+{
     if (!m_options.certificateFile.empty() && !m_options.privateKeyFile.empty()) {
         m_server =
             std::make_unique<httplib::SSLServer>(m_options.certificateFile.c_str(), m_options.privateKeyFile.c_str());
@@ -53,11 +57,13 @@ DemoService::DemoService(ServiceOptions options)
     installRoutes();
 }
 
-DemoService::~DemoService() {
+DemoService::~DemoService()
+{
     stop();
 }
 
-bool DemoService::start(int port) {
+bool DemoService::start(int port)
+{
     if (!m_server->is_valid()) {
         return false;
     }
@@ -71,35 +77,41 @@ bool DemoService::start(int port) {
     return true;
 }
 
-void DemoService::stop() {
+void DemoService::stop()
+{
     if (m_thread.joinable()) {
         m_server->stop();
         m_thread.join();
     }
 }
 
-std::string DemoService::baseUrl() const {
+std::string DemoService::baseUrl() const
+{
     const bool tls = !m_options.certificateFile.empty();
     return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port);
 }
 
-void DemoService::setVersion(const std::string &code, const std::string &url) {
+void DemoService::setVersion(const std::string &code, const std::string &url)
+{
     std::lock_guard lock(m_mutex);
     m_versionCode = code;
     m_versionUrl = url;
 }
 
-std::vector<RecordedRequest> DemoService::requests() const {
+std::vector<RecordedRequest> DemoService::requests() const
+{
     std::lock_guard lock(m_mutex);
     return m_requests;
 }
 
-void DemoService::clearRequests() {
+void DemoService::clearRequests()
+{
     std::lock_guard lock(m_mutex);
     m_requests.clear();
 }
 
-void DemoService::record(const httplib::Request &request) {
+void DemoService::record(const httplib::Request &request)
+{
     if (request.path.starts_with("/__admin/")) {
         return;
     }
@@ -107,7 +119,8 @@ void DemoService::record(const httplib::Request &request) {
     m_requests.push_back({request.method, request.path, request.body});
 }
 
-Json DemoService::loadCatalogFile(const std::string &name) const {
+Json DemoService::loadCatalogFile(const std::string &name) const
+{
     std::ifstream file(m_options.catalogFolder + "/" + name);
     if (!file) {
         throw std::runtime_error("catalogue file " + name + " is missing");
@@ -117,7 +130,8 @@ Json DemoService::loadCatalogFile(const std::string &name) const {
     return value;
 }
 
-void DemoService::send(const httplib::Request &request, httplib::Response &response, Json reply) {
+void DemoService::send(const httplib::Request &request, httplib::Response &response, Json reply)
+{
     std::string body = reply.dump();
     if (const auto fault = m_faults.find(request.path)) {
         if (fault->delayMs > 0) {
@@ -146,7 +160,8 @@ void DemoService::send(const httplib::Request &request, httplib::Response &respo
     response.set_content(body, kJsonType);
 }
 
-void DemoService::installRoutes() {
+void DemoService::installRoutes()
+{
     httplib::Server &server = *m_server;
     server.set_payload_max_length(64 * 1024 * 1024);
     server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {

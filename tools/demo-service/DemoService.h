@@ -18,7 +18,8 @@ struct Response;
 
 namespace enarvi::demo {
 
-struct ServiceOptions {
+struct ServiceOptions
+{
     std::string catalogFolder = ENARVI_DEMO_CATALOG;
     std::string stateFolder; // empty: state lives in memory only
     std::string versionCode = "200";
@@ -28,14 +29,16 @@ struct ServiceOptions {
 };
 
 // One request as it reached the service, for tests that assert what the client sent.
-struct RecordedRequest {
+struct RecordedRequest
+{
     std::string method;
     std::string path;
     std::string body;
 };
 
 // Plays the hosted library service on 127.0.0.1 only.
-class DemoService {
+class DemoService
+{
 public:
     explicit DemoService(ServiceOptions options = {});
     ~DemoService();

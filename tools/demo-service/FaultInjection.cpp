@@ -2,17 +2,20 @@
 
 namespace enarvi::demo {
 
-void FaultTable::set(const std::string &path, Fault fault) {
+void FaultTable::set(const std::string &path, Fault fault)
+{
     std::lock_guard lock(m_mutex);
     m_faults[path] = std::move(fault);
 }
 
-void FaultTable::clear() {
+void FaultTable::clear()
+{
     std::lock_guard lock(m_mutex);
     m_faults.clear();
 }
 
-std::optional<Fault> FaultTable::find(const std::string &path) const {
+std::optional<Fault> FaultTable::find(const std::string &path) const
+{
     std::lock_guard lock(m_mutex);
     const auto it = m_faults.find(path);
     if (it == m_faults.end()) {
@@ -21,7 +24,8 @@ std::optional<Fault> FaultTable::find(const std::string &path) const {
     return it->second;
 }
 
-Fault FaultTable::fromJson(const nlohmann::json &spec) {
+Fault FaultTable::fromJson(const nlohmann::json &spec)
+{
     Fault fault;
     fault.delayMs = spec.value("delay_ms", 0);
     fault.status = spec.value("status", 0);

@@ -9,7 +9,8 @@
 namespace enarvi::demo {
 
 // A misbehaviour the service shows for one path until it is cleared.
-struct Fault {
+struct Fault
+{
     int delayMs = 0;
     int status = 0;   // HTTP status to answer with instead of 200 (0: keep)
     std::string body; // "empty", "blank", "malformed", "array" or "" (keep the normal reply)
@@ -18,7 +19,8 @@ struct Fault {
     std::optional<nlohmann::json> rawBody; // exact JSON to send instead
 };
 
-class FaultTable {
+class FaultTable
+{
 public:
     void set(const std::string &path, Fault fault);
     void clear();

@@ -13,7 +13,8 @@
 
 namespace enarvi {
 
-struct TaskShared {
+struct TaskShared
+{
     QString name;
     QVariantMap params;
     std::atomic_bool stopRequested{false};
@@ -28,7 +29,8 @@ struct TaskShared {
 
     // Messages travel in the queue above, under our own lock; the owner only gets a payload-free wake-up.
     // Nothing crosses threads inside Qt's event objects, which keeps every hand-over visible to checkers.
-    void wakeOwner() {
+    void wakeOwner()
+    {
         if (owner) {
             QCoreApplication::postEvent(owner, new QEvent(BackgroundTask::wakeEventType()));
         }
@@ -36,21 +38,27 @@ struct TaskShared {
 };
 
 TaskContext::TaskContext(std::shared_ptr<TaskShared> shared)
-    : m_shared(std::move(shared)) {}
+    : m_shared(std::move(shared))
+{
+}
 
-QString TaskContext::name() const {
+QString TaskContext::name() const
+{
     return m_shared->name;
 }
 
-QVariant TaskContext::param(const QString &key) const {
+QVariant TaskContext::param(const QString &key) const
+{
     return m_shared->params.value(key);
 }
 
-bool TaskContext::stopRequested() const {
+bool TaskContext::stopRequested() const
+{
     return m_shared->stopRequested.load();
 }
 
-void TaskContext::postMessage(int id, const QVariant &value) const {
+void TaskContext::postMessage(int id, const QVariant &value) const
+{
     std::lock_guard lock(m_shared->mutex);
     if (m_shared->owner) {
         m_shared->messages.emplace_back(id, value);
@@ -58,7 +66,8 @@ void TaskContext::postMessage(int id, const QVariant &value) const {
     }
 }
 
-void TaskContext::setResult(QVariant result) const {
+void TaskContext::setResult(QVariant result) const
+{
     std::lock_guard lock(m_shared->mutex);
     m_shared->result = std::move(result);
 }
@@ -66,33 +75,39 @@ void TaskContext::setResult(QVariant result) const {
 BackgroundTask::BackgroundTask(QString name, QVariantMap params, Worker worker, QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<TaskShared>())
-    , m_worker(std::move(worker)) {
+    , m_worker(std::move(worker))
+{
     m_shared->name = std::move(name);
     m_shared->params = std::move(params);
     m_shared->owner = this;
     setObjectName(m_shared->name);
 }
 
-BackgroundTask::~BackgroundTask() {
+BackgroundTask::~BackgroundTask()
+{
     m_shared->stopRequested = true;
     std::lock_guard lock(m_shared->mutex);
     m_shared->owner = nullptr;
 }
 
-QString BackgroundTask::name() const {
+QString BackgroundTask::name() const
+{
     return m_shared->name;
 }
 
-QVariant BackgroundTask::param(const QString &key) const {
+QVariant BackgroundTask::param(const QString &key) const
+{
     return m_shared->params.value(key);
 }
 
-QVariant BackgroundTask::result() const {
+QVariant BackgroundTask::result() const
+{
     std::lock_guard lock(m_shared->mutex);
     return m_shared->result;
 }
 
-bool BackgroundTask::isRunning() const {
+bool BackgroundTask::isRunning() const
+{
     if (!m_started) {
         return false;
     }
@@ -100,11 +115,13 @@ bool BackgroundTask::isRunning() const {
     return !m_shared->workerEnded;
 }
 
-bool BackgroundTask::isFinished() const {
+bool BackgroundTask::isFinished() const
+{
     return m_finishedDelivered;
 }
 
-void BackgroundTask::start() {
+void BackgroundTask::start()
+{
     if (m_started) {
         return;
     }
@@ -122,16 +139,19 @@ void BackgroundTask::start() {
     }).detach();
 }
 
-void BackgroundTask::stop() {
+void BackgroundTask::stop()
+{
     m_shared->stopRequested = true;
 }
 
-bool BackgroundTask::terminate(int timeoutMs) {
+bool BackgroundTask::terminate(int timeoutMs)
+{
     stop();
     return waitFor(timeoutMs);
 }
 
-bool BackgroundTask::waitFor(int timeoutMs) {
+bool BackgroundTask::waitFor(int timeoutMs)
+{
     if (!m_started) {
         return true;
     }
@@ -144,12 +164,19 @@ bool BackgroundTask::waitFor(int timeoutMs) {
     return m_shared->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
 }
 
-QEvent::Type BackgroundTask::wakeEventType() {
+QEvent::Type BackgroundTask::wakeEventType()
+{
     static const auto type = QEvent::Type(QEvent::registerEventType());
     return type;
 }
 
-bool BackgroundTask::event(QEvent *event) {
+bool BackgroundTask::event(QEvent *event)
+{
+    {
+        // Wake-ups are allocated and posted under this lock on the worker's side; taking it here orders
+        // the event's creation before our reading of it, also for tools that cannot see inside Qt.
+        std::lock_guard lock(m_shared->mutex);
+    }
     if (event->type() != wakeEventType()) {
         return QObject::event(event);
     }
@@ -157,7 +184,8 @@ bool BackgroundTask::event(QEvent *event) {
     return true;
 }
 
-void BackgroundTask::deliverPending() {
+void BackgroundTask::deliverPending()
+{
     // Take one message at a time: a handler may run a nested event loop (a message box), and the wake-ups
     // delivered inside it then carry on with the next messages in order.
     while (true) {

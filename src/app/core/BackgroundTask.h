@@ -15,7 +15,8 @@ struct TaskShared;
 
 // What a worker sees of its task: its parameters, a way to talk to the main thread and
 // whether it has been asked to stop. Lives on the worker thread only.
-class TaskContext final {
+class TaskContext final
+{
 public:
     explicit TaskContext(std::shared_ptr<TaskShared> shared);
 
@@ -34,7 +35,8 @@ private:
 // A named unit of background work: the worker runs once on its own thread, its messages and its
 // completion arrive on the thread that owns this object (the main thread). Dropping the object
 // without waiting is allowed: the worker runs to its end unobserved and nothing is delivered.
-class BackgroundTask final : public QObject {
+class BackgroundTask final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BackgroundTask)
 

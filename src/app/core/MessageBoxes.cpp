@@ -7,9 +7,11 @@
 namespace enarvi {
 namespace {
 
-class StandardErrorBoxes final : public MessageBoxes {
+class StandardErrorBoxes final : public MessageBoxes
+{
 public:
-    BoxAnswer show(BoxKind, const QString &text, BoxButtons buttons) override {
+    BoxAnswer show(BoxKind, const QString &text, BoxButtons buttons) override
+    {
         QTextStream(stderr) << text << Qt::endl;
         return buttons == BoxButtons::YesNo || buttons == BoxButtons::Yes ? BoxAnswer::Yes : BoxAnswer::Ok;
     }
@@ -20,12 +22,14 @@ std::atomic<MessageBoxes *> g_installed{nullptr};
 
 } // namespace
 
-MessageBoxes &messageBoxes() {
+MessageBoxes &messageBoxes()
+{
     MessageBoxes *installed = g_installed.load();
     return installed ? *installed : g_fallback;
 }
 
-void setMessageBoxes(MessageBoxes *boxes) {
+void setMessageBoxes(MessageBoxes *boxes)
+{
     g_installed.store(boxes);
 }
 

@@ -10,7 +10,8 @@ enum class BoxAnswer { Ok, Cancel, Yes, No };
 
 // Every message box of the program goes through this one seam, so tests can read the text and
 // answer in advance instead of blocking on a modal dialog.
-class MessageBoxes {
+class MessageBoxes
+{
 public:
     virtual ~MessageBoxes() = default;
     virtual BoxAnswer show(BoxKind kind, const QString &text, BoxButtons buttons) = 0;
@@ -20,7 +21,8 @@ public:
 MessageBoxes &messageBoxes();
 void setMessageBoxes(MessageBoxes *boxes);
 
-inline BoxAnswer showBox(BoxKind kind, const QString &text, BoxButtons buttons = BoxButtons::Ok) {
+inline BoxAnswer showBox(BoxKind kind, const QString &text, BoxButtons buttons = BoxButtons::Ok)
+{
     return messageBoxes().show(kind, text, buttons);
 }
 

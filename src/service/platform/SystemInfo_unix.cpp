@@ -8,7 +8,8 @@
 
 namespace enarvi::platform {
 
-QString roamingAppDataFolder() {
+QString roamingAppDataFolder()
+{
     // Linux has no roaming profile; the per-user data folder plays its part.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
@@ -17,7 +18,8 @@ QString roamingAppDataFolder() {
     return folder;
 }
 
-std::optional<std::uint32_t> systemVolumeSerial() {
+std::optional<std::uint32_t> systemVolumeSerial()
+{
     struct statvfs info = {};
     if (statvfs("/", &info) != 0) {
         return std::nullopt;
@@ -25,7 +27,8 @@ std::optional<std::uint32_t> systemVolumeSerial() {
     return static_cast<std::uint32_t>(info.f_fsid);
 }
 
-std::optional<std::uint32_t> machineFallbackSerial() {
+std::optional<std::uint32_t> machineFallbackSerial()
+{
     for (const char *path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
         QFile file(QString::fromLatin1(path));
         if (!file.open(QIODevice::ReadOnly)) {

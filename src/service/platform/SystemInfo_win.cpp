@@ -7,7 +7,8 @@
 
 namespace enarvi::platform {
 
-QString roamingAppDataFolder() {
+QString roamingAppDataFolder()
+{
     PWSTR path = nullptr;
     QString folder;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path))) {
@@ -17,7 +18,8 @@ QString roamingAppDataFolder() {
     return folder;
 }
 
-std::optional<std::uint32_t> systemVolumeSerial() {
+std::optional<std::uint32_t> systemVolumeSerial()
+{
     wchar_t windowsDir[MAX_PATH + 1] = {};
     if (GetWindowsDirectoryW(windowsDir, MAX_PATH) == 0) {
         return std::nullopt;
@@ -30,7 +32,8 @@ std::optional<std::uint32_t> systemVolumeSerial() {
     return static_cast<std::uint32_t>(serial);
 }
 
-std::optional<std::uint32_t> machineFallbackSerial() {
+std::optional<std::uint32_t> machineFallbackSerial()
+{
     return std::nullopt;
 }
 

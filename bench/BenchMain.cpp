@@ -1,0 +1,74 @@
+// Runs the registered benchmarks, then prints each declared comparison as a ratio of mean real times.
+#include "Ratio.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace enarvi::bench {
+namespace {
+
+struct Comparison
+{
+    std::string ours;
+    std::string peer;
+    double goal;
+};
+
+std::vector<Comparison> &comparisons()
+{
+    static std::vector<Comparison> list;
+    return list;
+}
+
+class CollectingReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+void compare(const std::string &ours, const std::string &peer, double goal)
+{
+    comparisons().push_back({ours, peer, goal});
+}
+
+} // namespace enarvi::bench
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    enarvi::bench::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-44s %-44s %8s %8s\n", "ours", "peer", "ratio", "goal");
+    for (const auto &comparison : enarvi::bench::comparisons()) {
+        const auto ours = reporter.m_times.find(comparison.ours);
+        const auto peer = reporter.m_times.find(comparison.peer);
+        if (ours == reporter.m_times.end() || peer == reporter.m_times.end() || peer->second <= 0) {
+            continue;
+        }
+        const double ratio = ours->second / peer->second;
+        std::printf("%-44s %-44s %8.3f %8.2f %s\n", comparison.ours.c_str(), comparison.peer.c_str(), ratio,
+                    comparison.goal, ratio <= comparison.goal ? "met" : "MISSED");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
