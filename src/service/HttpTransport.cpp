@@ -91,6 +91,10 @@ struct SlistDeleter
 {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
+struct MimeDeleter
+{
+    void operator()(curl_mime *mime) const { curl_mime_free(mime); }
+};
 
 std::string statusText(const std::string &statusLine, long status)
 {
@@ -137,23 +141,47 @@ HttpResponse performHttp(const HttpRequest &request)
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
     }
 
-    curl_slist *rawHeaders = nullptr;
+    std::unique_ptr<curl_slist, SlistDeleter> headerList;
+    const auto addHeader = [&headerList](const std::string &line) {
+        curl_slist *extended = curl_slist_append(headerList.get(), line.c_str());
+        if (extended) {
+            headerList.release();
+            headerList.reset(extended);
+        }
+    };
     for (const HttpHeader &header : request.headers) {
-        rawHeaders = curl_slist_append(rawHeaders, (header.name + ": " + header.value).c_str());
+        addHeader(header.name + ": " + header.value);
     }
-    if (request.method == HttpRequest::Method::Post) {
+    std::unique_ptr<curl_mime, MimeDeleter> mime;
+    if (!request.parts.empty()) {
+        mime.reset(curl_mime_init(handle));
+        for (const MultipartPart &part : request.parts) {
+            curl_mimepart *field = curl_mime_addpart(mime.get());
+            curl_mime_name(field, part.name.c_str());
+            if (part.filePath.empty()) {
+                curl_mime_data(field, part.data.data(), part.data.size());
+            } else if (curl_mime_filedata(field, part.filePath.c_str()) != CURLE_OK) {
+                response.error = "Cannot read " + part.filePath;
+                return response;
+            }
+            if (!part.contentType.empty()) {
+                curl_mime_type(field, part.contentType.c_str());
+            }
+        }
+        addHeader("Expect:");
+        curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime.get());
+    } else if (request.method == HttpRequest::Method::Post) {
         if (!request.contentType.empty()) {
-            rawHeaders = curl_slist_append(rawHeaders, ("Content-Type: " + request.contentType).c_str());
+            addHeader("Content-Type: " + request.contentType);
         }
         // No "Expect: 100-continue" round trip before larger bodies.
-        rawHeaders = curl_slist_append(rawHeaders, "Expect:");
+        addHeader("Expect:");
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
     } else {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     }
-    std::unique_ptr<curl_slist, SlistDeleter> headerList(rawHeaders);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
 
     const CURLcode result = curl_easy_perform(handle);

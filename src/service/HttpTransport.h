@@ -16,6 +16,15 @@ struct HttpHeader
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
+// One part of a multipart/form-data body: inline data, or a file sent under its own name.
+struct MultipartPart
+{
+    std::string name;
+    std::string data;
+    std::string filePath;
+    std::string contentType;
+};
+
 struct HttpRequest
 {
     enum class Method { Get, Post };
@@ -26,6 +35,8 @@ struct HttpRequest
     std::vector<HttpHeader> headers;
     std::string body;
     std::string contentType;
+    // When set, the body is multipart/form-data made of these parts, in this order.
+    std::vector<MultipartPart> parts;
     // Longest silence allowed while waiting for the reply; zero waits without limit.
     std::chrono::milliseconds readTimeout{0};
     std::chrono::milliseconds connectTimeout{0};
