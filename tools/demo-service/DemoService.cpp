@@ -4,20 +4,51 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 namespace enarvi::demo {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr char kJsonType[] = "application/json; charset=utf-8";
+constexpr int kPageSize = 10;
 
 Json failure(const std::string &msg)
 {
     return Json{{"code", "500"}, {"msg", msg}};
+}
+
+Json success(const std::string &msg = "OK")
+{
+    return Json{{"code", "200"}, {"msg", msg}};
+}
+
+// A request the service cannot answer as asked: the reply says why.
+struct BadRequest : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+std::string field(const httplib::Request &request, const char *name)
+{
+    if (!request.has_param(name)) {
+        throw BadRequest(std::string("Parameter ") + name + " wajib diisi");
+    }
+    return request.get_param_value(name);
+}
+
+int number(const httplib::Request &request, const char *name)
+{
+    const std::string text = field(request, name);
+    try {
+        size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used == text.size()) {
+            return value;
+        }
+    } catch (const std::exception &) {
+    }
+    throw BadRequest(std::string("Parameter ") + name + " harus berupa angka");
 }
 
 void replaceAll(std::string &text, const std::string &from, const std::string &to)
@@ -27,24 +58,40 @@ void replaceAll(std::string &text, const std::string &from, const std::string &t
     }
 }
 
-// Puts the service's own address wherever a catalogue file says "{BASE}".
-void fillBase(Json &value, const std::string &base)
+// Puts the service's own address wherever a catalogue value says "{BASE}".
+Json withBase(Json value, const std::string &base)
 {
     if (value.is_string()) {
         std::string text = value.get<std::string>();
         replaceAll(text, "{BASE}", base);
-        value = text;
-    } else if (value.is_structured()) {
+        return text;
+    }
+    if (value.is_structured()) {
         for (auto &item : value) {
-            fillBase(item, base);
+            item = withBase(item, base);
         }
     }
+    return value;
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool containsFolded(const std::string &haystack, const std::string &needle)
+{
+    return lower(haystack).find(lower(needle)) != std::string::npos;
 }
 
 } // namespace
 
 DemoService::DemoService(ServiceOptions options)
     : m_options(std::move(options))
+    , m_catalog(m_options.catalogFolder)
+    , m_state(m_options.stateFolder, m_catalog.accounts())
+    , m_bookFiles(m_catalog)
     , m_versionCode(m_options.versionCode)
     , m_versionUrl(m_options.versionUrl)
 {
@@ -119,17 +166,6 @@ void DemoService::record(const httplib::Request &request)
     m_requests.push_back({request.method, request.path, request.body});
 }
 
-Json DemoService::loadCatalogFile(const std::string &name) const
-{
-    std::ifstream file(m_options.catalogFolder + "/" + name);
-    if (!file) {
-        throw std::runtime_error("catalogue file " + name + " is missing");
-    }
-    Json value = Json::parse(file);
-    fillBase(value, baseUrl());
-    return value;
-}
-
 void DemoService::send(const httplib::Request &request, httplib::Response &response, Json reply)
 {
     std::string body = reply.dump();
@@ -160,6 +196,69 @@ void DemoService::send(const httplib::Request &request, httplib::Response &respo
     response.set_content(body, kJsonType);
 }
 
+void DemoService::route(const char *method, const std::string &pattern, Handler handler)
+{
+    auto wrapped = [this, handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
+        Json reply;
+        try {
+            reply = handler(request);
+        } catch (const BadRequest &error) {
+            reply = failure(error.what());
+        } catch (const std::exception &error) {
+            reply = failure(std::string("Kesalahan layanan: ") + error.what());
+        }
+        send(request, response, std::move(reply));
+    };
+    if (std::string_view(method) == "GET") {
+        m_server->Get(pattern, wrapped);
+    } else {
+        m_server->Post(pattern, wrapped);
+    }
+}
+
+void DemoService::memberRoute(const char *method, const std::string &pattern, MemberHandler handler)
+{
+    route(method, pattern, [this, handler = std::move(handler)](const httplib::Request &request) {
+        const std::string userId = request.get_header_value("USERID");
+        if (!m_state.sessionValid(userId, request.get_header_value("KEY"))) {
+            return failure("Auth Failed");
+        }
+        return handler(request, userId);
+    });
+}
+
+std::string DemoService::stock(const Json &book) const
+{
+    const int owned = std::stoi(book.value("stok", std::string("0")));
+    return std::to_string(std::max(0, owned - m_state.openLoans(book["id_konten"])));
+}
+
+Json DemoService::bookListItem(const Json &book) const
+{
+    return Json{{"id_konten", book["id_konten"]},  {"img", book["img"]},  {"judul", book["judul"]},
+                {"penulis", book["penulis"]},      {"stok", stock(book)}, {"qty", book["qty"]},
+                {"nilai_rate", book["nilai_rate"]}};
+}
+
+Json DemoService::chartItem(const Json &book) const
+{
+    Json item = bookListItem(book);
+    item["penerbit"] = book["penerbit"];
+    item["isbn"] = book["isbn"];
+    item["sinopsis"] = book["sinopsis"];
+    return item;
+}
+
+Json DemoService::page(const std::vector<const Json *> &books, int pageNumber, bool chart) const
+{
+    Json data = Json::array();
+    const size_t first = size_t(std::max(0, pageNumber - 1)) * kPageSize;
+    for (size_t i = first; i < books.size() && i < first + kPageSize; ++i) {
+        data.push_back(chart ? chartItem(*books[i]) : bookListItem(*books[i]));
+    }
+    return data;
+}
+
 void DemoService::installRoutes()
 {
     httplib::Server &server = *m_server;
@@ -184,56 +283,437 @@ void DemoService::installRoutes()
             response.set_content(failure("HTTP " + std::to_string(response.status)).dump(), kJsonType);
         }
     });
+    installCatalogueRoutes();
+    installReadingRoutes();
+    installAccountRoutes();
+    installFileRoutes();
+    installAdminRoutes();
+}
 
-    server.Post("/api/wl/checkAppVersion", [this](const httplib::Request &request, httplib::Response &response) {
-        if (!request.has_param("kode") || !request.has_param("os") || !request.has_param("versi")) {
-            send(request, response, failure("Parameter kode, os dan versi wajib diisi"));
-            return;
-        }
-        std::string code;
-        std::string url;
-        {
-            std::lock_guard lock(m_mutex);
-            code = m_versionCode;
-            url = m_versionUrl;
-        }
-        Json reply;
-        reply["code"] = code;
-        if (code == "200") {
+void DemoService::installCatalogueRoutes()
+{
+    route("POST", "/api/wl/checkAppVersion", [this](const httplib::Request &request) {
+        field(request, "kode");
+        field(request, "os");
+        field(request, "versi");
+        std::lock_guard lock(m_mutex);
+        Json reply{{"code", m_versionCode}};
+        if (m_versionCode == "200") {
             reply["msg"] = "Versi aplikasi sudah yang terbaru";
-        } else if (code == "300") {
+        } else if (m_versionCode == "300") {
             reply["msg"] = "Update baru telah tersedia";
-            reply["url"] = url;
+            reply["url"] = m_versionUrl;
         } else {
             reply["msg"] = "Versi aplikasi ini tidak lagi didukung. Silakan hubungi perpustakaan.";
         }
-        send(request, response, std::move(reply));
+        return reply;
     });
-
-    server.Get("/api/wl/mitra", [this](const httplib::Request &request, httplib::Response &response) {
-        send(request, response, Json{{"code", "200"}, {"msg", "OK"}, {"data", loadCatalogFile("settings.json")}});
+    route("GET", "/api/wl/mitra", [this](const httplib::Request &) {
+        Json reply = success();
+        reply["data"] = withBase(m_catalog.settings(), baseUrl());
+        return reply;
     });
+    memberRoute("GET", "/api/wl/listBanner", [this](const httplib::Request &, const std::string &) {
+        Json reply = success();
+        reply["data"] = m_catalog.banners();
+        return reply;
+    });
+    memberRoute("GET", "/api/wl/menu", [this](const httplib::Request &, const std::string &) {
+        Json reply = success();
+        reply["data_departemen"] = m_catalog.departments();
+        return reply;
+    });
+    memberRoute("POST", "/api/wl/listHomepage", [this](const httplib::Request &request, const std::string &) {
+        const int pageNumber = number(request, "page");
+        const int limit = number(request, "limit");
+        const Json &sections = m_catalog.sections();
+        Json data = Json::array();
+        const size_t first = size_t(std::max(0, pageNumber - 1)) * size_t(std::max(0, limit));
+        for (size_t i = first; i < sections.size() && i < first + size_t(std::max(0, limit)); ++i) {
+            Json rows = Json::array();
+            for (const Json &id : sections[i]["books"]) {
+                if (const Json *book = m_catalog.book(id)) {
+                    rows.push_back(bookListItem(*book));
+                }
+            }
+            data.push_back(
+                {{"id", sections[i]["id"]}, {"judul_section", sections[i]["judul_section"]}, {"rows", rows}});
+        }
+        Json reply = success();
+        reply["count"] = sections.size();
+        reply["total"] = data.size();
+        reply["data"] = std::move(data);
+        return reply;
+    });
+    memberRoute("POST", "/api/wl/listHomepageDetail", [this](const httplib::Request &request, const std::string &) {
+        const std::string id = field(request, "id_homepage");
+        field(request, "page");
+        for (const Json &section : m_catalog.sections()) {
+            if (section["id"] == id) {
+                Json reply = success();
+                reply["data"] = Json::array();
+                for (const Json &bookId : section["books"]) {
+                    if (const Json *book = m_catalog.book(bookId)) {
+                        reply["data"].push_back(bookListItem(*book));
+                    }
+                }
+                return reply;
+            }
+        }
+        return failure("Section tidak ditemukan");
+    });
+    const auto listing = [this](const char *idField, const char *bookField) {
+        return [this, idField, bookField](const httplib::Request &request, const std::string &) {
+            const std::string dept = field(request, "id_dept");
+            const std::string id = field(request, idField);
+            Json reply = success();
+            reply["data"] = Json::array();
+            for (const Json &book : m_catalog.books()) {
+                if (book["id_dept"] == dept && book[bookField] == id) {
+                    reply["data"].push_back(bookListItem(book));
+                }
+            }
+            return reply;
+        };
+    };
+    memberRoute("POST", "/api/wl/listContentCategory", listing("id_kategori", "id_kategori"));
+    memberRoute("POST", "/api/wl/listContentSubCategory", listing("id_sub_kategori", "id_sub_kategori"));
 
+    const auto chart = [this](std::function<std::vector<const Json *>(const std::string &)> order) {
+        return [this, order](const httplib::Request &request, const std::string &userId) {
+            const Json data = page(order(userId), number(request, "page"), true);
+            Json reply = success();
+            reply["total"] = data.size();
+            reply["data"] = data;
+            return reply;
+        };
+    };
+    memberRoute("POST", "/api/wl/listTopRead", chart([this](const std::string &) {
+                    std::vector<const Json *> books;
+                    for (const Json &book : m_catalog.books()) {
+                        books.push_back(&book);
+                    }
+                    std::stable_sort(books.begin(), books.end(), [](const Json *a, const Json *b) {
+                        return std::stoi((*a)["nilai_rate"].get<std::string>()) >
+                               std::stoi((*b)["nilai_rate"].get<std::string>());
+                    });
+                    return books;
+                }));
+    const auto recent = [this](std::vector<std::string> ids) {
+        std::vector<const Json *> books;
+        for (const std::string &id : ids) {
+            if (const Json *book = m_catalog.book(id)) {
+                books.push_back(book);
+            }
+        }
+        return books;
+    };
+    memberRoute("POST", "/api/wl/listLastRead",
+                chart([this, recent](const std::string &userId) { return recent(m_state.lastRead(userId)); }));
+    memberRoute("POST", "/api/wl/listLastView",
+                chart([this, recent](const std::string &userId) { return recent(m_state.lastViewed(userId)); }));
+
+    memberRoute("POST", "/api/wl/detailKonten", [this](const httplib::Request &request, const std::string &userId) {
+        const Json *book = m_catalog.book(field(request, "id_konten"));
+        if (!book) {
+            return failure("Buku tidak ditemukan");
+        }
+        m_state.recordView(userId, (*book)["id_konten"]);
+        Json data{{"id", (*book)["id_konten"]}};
+        for (const char *name : {"kode", "judul", "tahun_terbit", "penulis", "penerbit", "isbn", "kategori", "dept",
+                                 "qty", "sinopsis", "nama_pc_file", "halaman_romawi", "halaman_total", "mla_style",
+                                 "chicago_style", "turabian_style", "apa_style", "harvard_style", "ieee_style"}) {
+            data[name] = (*book)[name];
+        }
+        data["stok"] = stock(*book);
+        data["cover_file"] = baseUrl() + "/prod/img/cover/" + (*book)["img"].get<std::string>();
+        Json reply = success();
+        reply["data"] = std::move(data);
+        return reply;
+    });
+    memberRoute("POST", "/api/wl/searching", [this](const httplib::Request &request, const std::string &) {
+        const std::string keyword = field(request, "keyword");
+        const std::string searchField = field(request, "field");
+        const int pageNumber = number(request, "page");
+        std::vector<const Json *> matches;
+        for (const Json &book : m_catalog.books()) {
+            const auto has = [&](const char *member) { return containsFolded(book[member], keyword); };
+            const bool match = searchField == "Penulis"    ? has("penulis")
+                               : searchField == "Penerbit" ? has("penerbit")
+                               : searchField == "ISBN"
+                                   ? has("isbn")
+                                   : has("judul") || has("penulis") || has("penerbit") || has("isbn");
+            if (match) {
+                matches.push_back(&book);
+            }
+        }
+        Json reply = success();
+        reply["total_rows"] = matches.size();
+        reply["data"] = page(matches, pageNumber, false);
+        return reply;
+    });
+    memberRoute("POST", "/api/wl/searchingKalimat", [this](const httplib::Request &request, const std::string &) {
+        const std::string keyword = field(request, "keyword");
+        const int pageNumber = number(request, "page");
+        Json matches = Json::array();
+        if (!keyword.empty()) {
+            for (const Json &book : m_catalog.books()) {
+                for (int index = 0; index < DemoCatalog::pageCount(book); ++index) {
+                    const std::string text = m_catalog.pageText(book, index);
+                    if (containsFolded(text, keyword)) {
+                        matches.push_back({{"id", book["id_konten"]},
+                                           {"img", book["img"]},
+                                           {"judul", book["judul"]},
+                                           {"halaman", std::to_string(index + 1)},
+                                           {"hal_txt", text},
+                                           {"hal_idx", std::to_string(index)}});
+                    }
+                }
+            }
+        }
+        Json reply = success();
+        reply["total_rows"] = matches.size();
+        reply["data"] = Json::array();
+        const size_t first = size_t(std::max(0, pageNumber - 1)) * kPageSize;
+        for (size_t i = first; i < matches.size() && i < first + kPageSize; ++i) {
+            reply["data"].push_back(matches[i]);
+        }
+        return reply;
+    });
+}
+
+void DemoService::installReadingRoutes()
+{
+    memberRoute("POST", "/api/wl/requestBaca", [this](const httplib::Request &request, const std::string &userId) {
+        const Json *book = m_catalog.book(field(request, "id_konten"));
+        if (!book) {
+            return failure("Buku tidak ditemukan");
+        }
+        const std::string bookId = (*book)["id_konten"];
+        if (m_state.hasOpenLoan(userId, bookId)) {
+            return failure("Buku ini sedang anda pinjam");
+        }
+        if (stock(*book) == "0") {
+            return failure("Maaf, stok buku sedang habis. Silakan coba lagi nanti.");
+        }
+        const std::string loanId = m_state.openLoan(userId, bookId);
+        Json reply = success("Selamat membaca");
+        reply["id_baca"] = loanId;
+        reply["page_index"] = m_state.savedPage(userId, bookId);
+        reply["file_anotasi"] = m_state.annotation(userId, bookId)
+                                    ? baseUrl() + "/api/wl/fileAnotasi/" + userId + "-" + bookId + ".json"
+                                    : std::string("0");
+        reply["rate"] = std::stoi((*book)["nilai_rate"].get<std::string>());
+        return reply;
+    });
+    memberRoute("POST", "/api/wl/bookReturn", [this](const httplib::Request &request, const std::string &userId) {
+        const std::string bookId = field(request, "id_konten");
+        const std::string loanId = field(request, "id_baca");
+        const int pageIndex = number(request, "page_index");
+        if (!m_state.closeLoan(userId, loanId, bookId, pageIndex)) {
+            return failure("Peminjaman tidak ditemukan");
+        }
+        return success("Buku telah dikembalikan ke rak");
+    });
+    const auto document = [](const httplib::Request &request) {
+        Json parsed = Json::parse(request.body, nullptr, false);
+        if (!parsed.is_object() || !parsed.contains("id_konten") || !parsed["id_konten"].is_string() ||
+            !parsed.contains("data") || !parsed["data"].is_array()) {
+            throw BadRequest("Dokumen harus berupa objek JSON dengan id_konten dan data");
+        }
+        return parsed;
+    };
+    memberRoute("POST", "/api/wl/saveAnotasi",
+                [this, document](const httplib::Request &request, const std::string &userId) {
+                    const Json parsed = document(request);
+                    m_state.saveAnnotation(userId, parsed["id_konten"], parsed);
+                    return success("Anotasi tersimpan");
+                });
+    memberRoute("POST", "/api/wl/copyText",
+                [this, document](const httplib::Request &request, const std::string &userId) {
+                    m_state.recordCopy(userId, document(request));
+                    return success();
+                });
+    memberRoute("POST", "/api/wl/updateReadStatus", [this](const httplib::Request &request, const std::string &userId) {
+        m_state.recordStatus(userId, field(request, "id_baca"), field(request, "status"));
+        return success();
+    });
+    m_server->Get(R"(/api/wl/fileAnotasi/([0-9]+)-([0-9]+)\.json)",
+                  [this](const httplib::Request &request, httplib::Response &response) {
+                      const std::string userId = request.matches[1];
+                      if (request.get_header_value("USERID") != userId ||
+                          !m_state.sessionValid(userId, request.get_header_value("KEY"))) {
+                          send(request, response, failure("Auth Failed"));
+                          return;
+                      }
+                      const auto saved = m_state.annotation(userId, request.matches[2]);
+                      if (!saved) {
+                          response.status = 404;
+                          return;
+                      }
+                      response.set_content(saved->dump(2), kJsonType);
+                  });
+}
+
+void DemoService::installAccountRoutes()
+{
+    route("POST", "/api/wl/executeLogin", [this](const httplib::Request &request) {
+        const std::string user = field(request, "user");
+        const std::string pass = field(request, "pass");
+        const std::string uuid = field(request, "uuid");
+        const auto account = m_state.account(user);
+        if (!account || account->value("password", std::string()) != pass) {
+            return failure("Email atau kata sandi salah");
+        }
+        const std::string userId = (*account)["id_user"];
+        Json reply = success("Login berhasil");
+        reply["data"] = {{"nama", (*account)["nama"]},
+                         {"username", (*account)["username"]},
+                         {"level", (*account)["level"]},
+                         {"tgl_berakhir", (*account)["tgl_berakhir"]},
+                         {"token", m_state.signIn(userId, uuid)},
+                         {"photo", withBase((*account)["photo"], baseUrl())},
+                         {"id_user", userId}};
+        return reply;
+    });
+    memberRoute("POST", "/api/wl/executeLogout", [this](const httplib::Request &request, const std::string &userId) {
+        if (field(request, "id_user") != userId) {
+            return failure("Pengguna tidak sesuai");
+        }
+        m_state.signOut(userId);
+        return success("Logout berhasil");
+    });
+    route("POST", "/api/wl/forgotPassword", [this](const httplib::Request &request) {
+        if (!m_state.account(field(request, "username"))) {
+            return failure("E-mail tidak terdaftar");
+        }
+        return success("Link untuk mengatur ulang kata sandi telah dikirim ke e-mail anda");
+    });
+    route("POST", "/api/wl/executeRegistration", [this](const httplib::Request &request) {
+        if (!request.has_file("data") || !request.has_file("foto_identitas") || !request.has_file("photo")) {
+            return failure("Data registrasi tidak lengkap");
+        }
+        const Json record = Json::parse(request.get_file_value("data").content, nullptr, false);
+        if (!record.is_object() || record.value("username", std::string()).empty()) {
+            return failure("Data registrasi tidak valid");
+        }
+        if (!m_state.registerAccount(record)) {
+            return failure("E-mail sudah terdaftar");
+        }
+        return success("Registrasi berhasil");
+    });
+    const auto regions = [this](std::vector<std::string> path) {
+        return [this, path](const httplib::Request &request) {
+            // Walk down the region tree by the ids in the address.
+            const Json *level = &m_catalog.regions()["provinsi"];
+            for (size_t depth = 0; depth < path.size(); ++depth) {
+                const std::string id = request.matches[depth + 1];
+                const Json *found = nullptr;
+                for (const Json &region : *level) {
+                    if (region["id"] == id) {
+                        found = &region[path[depth]];
+                    }
+                }
+                if (!found) {
+                    return failure("Wilayah tidak ditemukan");
+                }
+                level = found;
+            }
+            Json reply = success();
+            reply["data"] = Json::array();
+            for (const Json &region : *level) {
+                reply["data"].push_back({{"id", region["id"]}, {"nama", region["nama"]}});
+            }
+            return reply;
+        };
+    };
+    route("GET", "/api/generic/provinsi", regions({}));
+    route("GET", R"(/api/generic/kota/([0-9]+))",
+          [this, regions](const httplib::Request &request) { return regions({"kota"})(request); });
+    route("GET", R"(/api/generic/kecamatan/([0-9]+))", [this](const httplib::Request &request) {
+        const std::string id = request.matches[1];
+        for (const Json &province : m_catalog.regions()["provinsi"]) {
+            for (const Json &city : province["kota"]) {
+                if (city["id"] == id) {
+                    Json reply = success();
+                    reply["data"] = Json::array();
+                    for (const Json &district : city["kecamatan"]) {
+                        reply["data"].push_back({{"id", district["id"]}, {"nama", district["nama"]}});
+                    }
+                    return reply;
+                }
+            }
+        }
+        return failure("Wilayah tidak ditemukan");
+    });
+    route("GET", R"(/api/generic/kelurahan/([0-9]+))", [this](const httplib::Request &request) {
+        const std::string id = request.matches[1];
+        for (const Json &province : m_catalog.regions()["provinsi"]) {
+            for (const Json &city : province["kota"]) {
+                for (const Json &district : city["kecamatan"]) {
+                    if (district["id"] == id) {
+                        Json reply = success();
+                        reply["data"] = Json::array();
+                        for (const Json &village : district["kelurahan"]) {
+                            reply["data"].push_back({{"id", village["id"]}, {"nama", village["nama"]}});
+                        }
+                        return reply;
+                    }
+                }
+            }
+        }
+        return failure("Wilayah tidak ditemukan");
+    });
+}
+
+void DemoService::installFileRoutes()
+{
+    httplib::Server &server = *m_server;
     server.Get(R"(/prod/img/logo/([A-Za-z0-9._-]+\.png))",
                [](const httplib::Request &request, httplib::Response &response) {
                    response.set_content(logoPng(request.matches[1], "Lembara"), "image/png");
                });
+    server.Get(
+        R"(/prod/img/cover/([A-Za-z0-9._-]+))", [this](const httplib::Request &request, httplib::Response &response) {
+            const Json *book = m_catalog.bookByCover(request.matches[1]);
+            if (!book) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(coverPng((*book)["id_konten"], (*book)["judul"], (*book)["penulis"]), "image/png");
+        });
+    server.Get(R"(/prod/img/banner/([A-Za-z0-9._-]+))",
+               [](const httplib::Request &request, httplib::Response &response) {
+                   response.set_content(bannerPng(request.matches[1]), "image/png");
+               });
+    server.Get(R"(/pc/orv/([A-Za-z0-9._-]+))", [this](const httplib::Request &request, httplib::Response &response) {
+        const Json *book = m_catalog.bookByFile(request.matches[1]);
+        if (!book) {
+            response.status = 404;
+            return;
+        }
+        const auto pdf = m_bookFiles.pdf(*book);
+        response.set_content(pdf->data(), pdf->size(), "application/pdf");
+    });
+}
 
-    // Loopback-only test controls.
+void DemoService::installAdminRoutes()
+{
+    httplib::Server &server = *m_server;
     server.Post("/__admin/fault", [this](const httplib::Request &request, httplib::Response &response) {
         const Json spec = Json::parse(request.body);
         m_faults.set(spec.at("path").get<std::string>(), FaultTable::fromJson(spec));
-        response.set_content(R"({"code":"200"})", kJsonType);
+        response.set_content(success().dump(), kJsonType);
     });
     server.Post("/__admin/clear", [this](const httplib::Request &, httplib::Response &response) {
         m_faults.clear();
         clearRequests();
-        response.set_content(R"({"code":"200"})", kJsonType);
+        response.set_content(success().dump(), kJsonType);
     });
     server.Post("/__admin/version", [this](const httplib::Request &request, httplib::Response &response) {
         const Json spec = Json::parse(request.body);
         setVersion(spec.value("code", std::string("200")), spec.value("url", std::string()));
-        response.set_content(R"({"code":"200"})", kJsonType);
+        response.set_content(success().dump(), kJsonType);
     });
     server.Get("/__admin/requests", [this](const httplib::Request &, httplib::Response &response) {
         Json list = Json::array();
@@ -241,6 +721,9 @@ void DemoService::installRoutes()
             list.push_back({{"method", recorded.method}, {"path", recorded.path}, {"body", recorded.body}});
         }
         response.set_content(list.dump(), kJsonType);
+    });
+    server.Get("/__admin/state", [this](const httplib::Request &, httplib::Response &response) {
+        response.set_content(m_state.snapshot().dump(1), kJsonType);
     });
 }
 

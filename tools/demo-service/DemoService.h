@@ -1,8 +1,12 @@
 #pragma once
 
+#include "DemoCatalog.h"
+#include "DemoPdf.h"
+#include "DemoState.h"
 #include "FaultInjection.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -53,16 +57,36 @@ public:
 
     void setVersion(const std::string &code, const std::string &url);
     FaultTable &faults() { return m_faults; }
+    [[nodiscard]] const DemoCatalog &catalog() const { return m_catalog; }
+    [[nodiscard]] DemoState &state() { return m_state; }
     [[nodiscard]] std::vector<RecordedRequest> requests() const;
     void clearRequests();
 
 private:
+    using Handler = std::function<Json(const httplib::Request &)>;
+    using MemberHandler = std::function<Json(const httplib::Request &, const std::string &userId)>;
+
     void installRoutes();
-    void send(const httplib::Request &request, httplib::Response &response, nlohmann::ordered_json reply);
-    [[nodiscard]] nlohmann::ordered_json loadCatalogFile(const std::string &name) const;
+    void installCatalogueRoutes();
+    void installReadingRoutes();
+    void installAccountRoutes();
+    void installFileRoutes();
+    void installAdminRoutes();
+    // A reply route; a member route answers "Auth Failed" unless the session headers are valid.
+    void route(const char *method, const std::string &pattern, Handler handler);
+    void memberRoute(const char *method, const std::string &pattern, MemberHandler handler);
+    void send(const httplib::Request &request, httplib::Response &response, Json reply);
     void record(const httplib::Request &request);
 
+    [[nodiscard]] Json bookListItem(const Json &book) const;
+    [[nodiscard]] Json chartItem(const Json &book) const;
+    [[nodiscard]] Json page(const std::vector<const Json *> &books, int pageNumber, bool chart) const;
+    [[nodiscard]] std::string stock(const Json &book) const;
+
     ServiceOptions m_options;
+    DemoCatalog m_catalog;
+    DemoState m_state;
+    BookFiles m_bookFiles;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;

@@ -69,6 +69,10 @@ int main(int argc, char *argv[])
         std::ofstream(portFile) << service.port() << "\n";
     }
     std::cout << "Demo library service at " << service.baseUrl() << std::endl;
+    for (const auto &account : service.catalog().accounts()) {
+        std::cout << "Demo account: " << account.value("username", std::string()) << " / "
+                  << account.value("password", std::string()) << std::endl;
+    }
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
