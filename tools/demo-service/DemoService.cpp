@@ -163,7 +163,12 @@ void DemoService::record(const httplib::Request &request)
         return;
     }
     std::lock_guard lock(m_mutex);
-    m_requests.push_back({request.method, request.path, request.body});
+    // Bounded, so a long demo run does not grow without end.
+    constexpr size_t kKeep = 10000;
+    if (m_requests.size() >= kKeep) {
+        m_requests.erase(m_requests.begin(), m_requests.begin() + kKeep / 2);
+    }
+    m_requests.push_back({request.method, request.path, request.body.size() > 65536 ? std::string() : request.body});
 }
 
 void DemoService::send(const httplib::Request &request, httplib::Response &response, Json reply)
@@ -263,6 +268,9 @@ void DemoService::installRoutes()
 {
     httplib::Server &server = *m_server;
     server.set_payload_max_length(64 * 1024 * 1024);
+    // Headers and body go out in separate writes: without this, delayed acknowledgements add 40 ms to
+    // every keep-alive reply.
+    server.set_tcp_nodelay(true);
     server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
         record(request);
         return httplib::Server::HandlerResponse::Unhandled;
