@@ -1,4 +1,6 @@
 #include "Browser.h"
+#include "HtmlText.h"
+#include "MarkupSanitizer.h"
 #include "PageCommon.h"
 #include "PageFile.h"
 #include "PageWriter.h"
@@ -11,10 +13,10 @@ void renderLoginHtmlFile(const TOrveloLib &lib, Browser &Chr)
 {
     runWriter(QStringLiteral("Error Exception #660 : "), [&] {
         const Json &settings = librarySettings(lib);
-        const QString accent = replyText(settings, "warna_button_login");
-        const QString hover = replyText(settings, "warna_hover_button_login");
-        const QString logo = serviceImageUrl(lib, "/prod/img/logo/", replyText(settings, "logo_login"));
-        const QString name = replyText(settings, "nama");
+        const QString accent = cssColour(replyText(settings, "warna_button_login"));
+        const QString hover = cssColour(replyText(settings, "warna_hover_button_login"));
+        const QString logo = htmlEscape(serviceImageUrl(lib, "/prod/img/logo/", replyText(settings, "logo_login")));
+        const QString name = sanitizeMarkup(replyText(settings, "nama"));
 
         PageFile page(pagePath(lib, QStringLiteral("login.html")));
         page << QLatin1String("<!DOCTYPE html>") << QLatin1String("<html lang=\"en\" class=\"no-js\">")

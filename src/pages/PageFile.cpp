@@ -47,38 +47,42 @@ void PageFile::save() const
     }
 }
 
-void appendBeforeMarker(const QString &path, const QString &marker, const QString &entries)
+void rewritePageLines(const QString &path, const std::function<void(QStringList &lines)> &edit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read"), file);
     }
-    const QByteArray content = file.readAll();
+    QString content = QString::fromUtf8(file.readAll());
     file.close();
-
-    const QByteArray markerLine = marker.toUtf8();
-    QByteArray updated;
-    updated.reserve(content.size() + entries.size() * 3 + 2);
-    qsizetype lineStart = 0;
-    while (lineStart < content.size()) {
-        qsizetype lineEnd = content.indexOf('\n', lineStart);
-        const qsizetype next = lineEnd < 0 ? content.size() : lineEnd + 1;
-        qsizetype textEnd = lineEnd < 0 ? content.size() : lineEnd;
-        if (textEnd > lineStart && content.at(textEnd - 1) == '\r') {
-            --textEnd;
-        }
-        const QByteArrayView line(content.constData() + lineStart, textEnd - lineStart);
-        if (line == markerLine) {
-            updated += entries.toUtf8();
-            updated += "\r\n";
-        }
-        updated.append(content.constData() + lineStart, next - lineStart);
-        lineStart = next;
+    const bool endsWithBreak = content.endsWith(QLatin1Char('\n'));
+    if (endsWithBreak) {
+        content.chop(content.endsWith(QLatin1String("\r\n")) ? 2 : 1);
     }
-
+    QStringList lines = content.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+    }
+    edit(lines);
+    QByteArray updated = lines.join(QLatin1String("\r\n")).toUtf8();
+    if (endsWithBreak) {
+        updated += "\r\n";
+    }
     QSaveFile output(path);
     if (!output.open(QIODevice::WriteOnly) || output.write(updated) != updated.size() || !output.commit()) {
         fail(QStringLiteral("Cannot write"), output);
+    }
+}
+
+void insertBeforeMarker(QStringList &lines, const QString &marker, const QString &entries)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i) == marker) {
+            lines.insert(i, entries);
+            ++i;
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace enarvi {
 
@@ -24,8 +27,12 @@ private:
     QByteArray m_bytes;
 };
 
-// Replaces the line that is exactly `marker` by `entries`, a line break and the marker again, so later
-// pages land after those already shown. Throws std::runtime_error when the file cannot be read or written.
-void appendBeforeMarker(const QString &path, const QString &marker, const QString &entries);
+// Reads a page file as lines (without their CR LF), lets `edit` change them, and writes them back with
+// CR LF. Throws std::runtime_error when the file cannot be read or written.
+void rewritePageLines(const QString &path, const std::function<void(QStringList &lines)> &edit);
+
+// Replaces every line that is exactly `marker` by `entries`, a line break and the marker again, so later
+// pages land after those already shown.
+void insertBeforeMarker(QStringList &lines, const QString &marker, const QString &entries);
 
 } // namespace enarvi

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "PageFile.h"
+#include "service/Json.h"
+
+#include <QString>
+
+namespace enarvi {
+
+class TOrveloLib;
+
+// Pieces that several catalogue pages share: frame, theme, header, book cards, chart rows, scripts.
+namespace parts {
+
+// Which page header a page carries.
+enum class HeaderVariant { Home, ChartAndSearch };
+
+struct HeaderOptions
+{
+    HeaderVariant variant = HeaderVariant::Home;
+    QString keyword;                                // value of the keyword input (chart and search pages)
+    QString shownConcept = QStringLiteral("Semua"); // the search concept shown
+    bool logoutWithSemicolon = false;
+};
+
+// A text value read from a holder, as the page shows it.
+QString text(const Json &holder, const char *key);
+// An `app` call with text arguments, ready for an onClick attribute: app.name('a','b').
+QString appCall(const char *function, std::initializer_list<QString> textArguments);
+
+void documentStart(PageFile &page, const QString &title, bool bookStylesheets, bool select2 = false);
+// ".navbar-default", the filter button and the account menu items in the library's colours.
+void themeStyle(PageFile &page, const Json &settings);
+void pageHeader(PageFile &page, const TOrveloLib &lib, const HeaderOptions &options);
+void scriptsOfBookPages(PageFile &page, bool withMainJs, bool select2 = false);
+void searchFormHandler(PageFile &page);
+void listingScript(PageFile &page);
+void listStyleRules(PageFile &page);
+
+QString coverUrl(const TOrveloLib &lib, const Json &book, const char *key = "img");
+QString ratingInput(const Json &book, const QString &id = {});
+// A grid entry: cover, title, author, stock and rating, opening the detail page through `detailFunction`.
+QString bookCard(const TOrveloLib &lib, const Json &book, const char *detailFunction, bool escapeText);
+
+} // namespace parts
+} // namespace enarvi

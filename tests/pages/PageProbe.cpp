@@ -1,0 +1,120 @@
+#include "PageProbe.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace enarvi::test {
+namespace {
+
+// Every function a page may call, recorded with its arguments exactly as passed.
+const char kRecorder[] = R"(
+(function () {
+  window.__calls = [];
+  var names = ['executeLogin','forgotPass','forgotPassRequest','detail','loadMore','homeDetail','back',
+    'loadKategori','changeDept','kategoriKonten','backKategori','backToSection','backToCategory','backToChart',
+    'backToSearch','subKategoriKonten','detailFromSection','detailFromCategory','detailFromChart',
+    'detailFromSearch','topChart','loadMoreChart','lastRead','loadMoreLastRead','lastView','loadMoreLastView',
+    'searching','searchResult','openBanner','registerPage','baca','bacaSection','bacaKalimat','logout','account'];
+  var app = {};
+  names.forEach(function (name) {
+    app[name] = function () {
+      window.__calls.push({name: name, args: Array.prototype.slice.call(arguments)});
+    };
+  });
+  window.app = app;
+})();
+)";
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace
+
+PageProbe::PageProbe()
+    : m_view(std::make_unique<QWebEngineView>())
+{
+    QWebEngineScript recorder;
+    recorder.setName(QStringLiteral("appRecorder"));
+    recorder.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    recorder.setWorldId(QWebEngineScript::MainWorld);
+    recorder.setSourceCode(QString::fromLatin1(kRecorder));
+    m_view->page()->scripts().insert(recorder);
+    m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    QObject::connect(m_view.get(), &QWebEngineView::loadFinished, [this] {
+        ++m_loads;
+        m_loading = false;
+    });
+    m_view->resize(1280, 900);
+    m_view->show();
+}
+
+PageProbe::~PageProbe() = default;
+
+void PageProbe::load(const QUrl &url)
+{
+    m_loading = true;
+    m_view->load(url);
+}
+
+void PageProbe::reload()
+{
+    m_loading = true;
+    m_view->reload();
+}
+
+void PageProbe::runScript(const QString &script)
+{
+    m_view->page()->runJavaScript(script);
+}
+
+bool PageProbe::waitForLoad(int timeoutMs)
+{
+    return waitFor([this] { return !m_loading; }, timeoutMs);
+}
+
+QVariant PageProbe::eval(const QString &script, int timeoutMs)
+{
+    QVariant result;
+    bool done = false;
+    m_view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    waitFor([&done] { return done; }, timeoutMs);
+    return result;
+}
+
+QJsonArray PageProbe::calls()
+{
+    const QVariant value = eval(QStringLiteral("JSON.stringify(window.__calls || [])"));
+    return QJsonDocument::fromJson(value.toString().toUtf8()).array();
+}
+
+void PageProbe::clearCalls()
+{
+    eval(QStringLiteral("window.__calls = []; true"));
+}
+
+QString PageProbe::url() const
+{
+    return m_view->url().toString();
+}
+
+} // namespace enarvi::test
