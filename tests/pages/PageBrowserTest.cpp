@@ -1,1 +1,430 @@
+// Every page writer's page in a real browser: structure, texts, and the exact `app` call of each link.
+#include "DemoService.h"
+#include "PageProbe.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestEnvironment.h"
+#include "pages/IntroductionCounter.h"
+#include "pages/PageWriter.h"
+#include "service/OrveloLib.h"
+#include "service/ServiceReply.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace enarvi {
+namespace {
+
+using test::PageProbe;
+
+QJsonObject call(const char *name, QJsonArray args)
+{
+    return QJsonObject{{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("args"), args}};
+}
+
+// A signed-in client against the demo service, with a data folder of its own.
+class PageFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_home = new test::TemporaryDataHome;
+        s_service = new demo::DemoService;
+        ASSERT_TRUE(s_service->start());
+        s_lib = new TOrveloLib({.baseUrl = s_service->baseUrl()});
+        s_lib->setClientJson(s_lib->getClientJson());
+        const Json login = s_lib->LoginRequest(QStringLiteral("anggota@lembara.id"), QStringLiteral("Baca2026"));
+        MemberSession session;
+        session.userId = replyText(login["data"], "id_user");
+        session.token = replyText(login["data"], "token");
+        session.userLevel = replyText(login["data"], "level");
+        s_lib->setSession(session);
+        s_probe = new PageProbe;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_probe;
+        delete s_lib;
+        delete s_service;
+        delete s_home;
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(m_boxes.shown().empty()) << m_boxes.texts().join(QLatin1Char('\n')).toStdString();
+    }
+
+    TOrveloLib &lib() { return *s_lib; }
+    PageProbe &probe() { return *s_probe; }
+
+    QVariant eval(const QString &script) { return probe().eval(script); }
+    QString text(const QString &selector)
+    {
+        return eval(QStringLiteral("(function(){var e=document.querySelector(%1);return e?e.textContent:null;})()")
+                        .arg(jsonString(selector)))
+            .toString();
+    }
+    int count(const QString &selector)
+    {
+        return eval(QStringLiteral("document.querySelectorAll(%1).length").arg(jsonString(selector))).toInt();
+    }
+    // Clicks the element matching the selector (the first, or the given one) and returns the `app` calls it made.
+    QJsonArray click(const QString &selector, int index = 0)
+    {
+        probe().clearCalls();
+        eval(QStringLiteral("(function(){var e=document.querySelectorAll(%1)[%2];if(e){e.click();}return !!e;})()")
+                 .arg(jsonString(selector), QString::number(index)));
+        return probe().calls();
+    }
+    // Polls a script until it gives true (script effects that are animated or run later).
+    bool becomes(const QString &script, int timeoutMs = 5000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 50) {
+            if (eval(script).toBool()) {
+                return true;
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    void show(const std::function<void()> &write)
+    {
+        write();
+        ASSERT_TRUE(probe().waitForLoad());
+    }
+    QByteArray file(const QString &name) const
+    {
+        QFile page(s_lib->DataPath() + QLatin1Char('/') + name);
+        return page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray();
+    }
+    void screenshot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("ENARVI_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            return;
+        }
+        QDir().mkpath(folder);
+        eval(QStringLiteral("window.scrollTo(0,0); true"));
+        QTest::qWait(1500);
+        probe().view().grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    static QString jsonString(const QString &text)
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    }
+
+    test::ScriptedMessageBoxes m_boxes;
+    static inline test::TemporaryDataHome *s_home = nullptr;
+    static inline demo::DemoService *s_service = nullptr;
+    static inline TOrveloLib *s_lib = nullptr;
+    static inline PageProbe *s_probe = nullptr;
+};
+
+TEST_F(PageFixture, homePageSectionsBannersTabsAndCalls)
+{
+    lib().setBannerJson(lib().BannerRequest());
+    lib().setHomeContentJson(lib().HomeRequest(1));
+    introductionCounter() = 1;
+    show([&] { renderHomeHtmlFile(lib(), probe(), 1); });
+    EXPECT_EQ(eval(QStringLiteral("document.title")).toString(), QStringLiteral("Index"));
+    EXPECT_EQ(count(QStringLiteral("#myBooks > .section-item")), 10);
+    EXPECT_EQ(text(QStringLiteral(".section-item .title-section")), QStringLiteral("Buku Terbaru"));
+    EXPECT_EQ(introductionCounter(), 2);
+    EXPECT_TRUE(file(QStringLiteral("index.html")).contains("\r\n<!--KONTEN-->\r\n</div>\r\n"));
+    EXPECT_TRUE(file(QStringLiteral("index.html")).contains("$(document).ready(readyFunctionScript(1));"));
+    EXPECT_TRUE(becomes(QStringLiteral("$('#myModal').hasClass('in')")))
+        << "the first home page of the run opens the introduction";
+    eval(QStringLiteral("$('#myModal').modal('hide'); true"));
+    screenshot(QStringLiteral("home"));
+
+    // One banner has a link; those with null, "#" or "" have none.
+    EXPECT_EQ(file(QStringLiteral("index.html")).count("app.openBanner("), 1);
+    EXPECT_EQ(click(QStringLiteral("img[onclick*=openBanner]")),
+              QJsonArray{call("openBanner", {QStringLiteral("https://perpustakaan.lembara.example/acara")})});
+
+    const std::pair<const char *, const char *> tabs[] = {
+        {"topChart", ".category-list li:nth-child(1)"},
+        {"lastRead", ".category-list li:nth-child(2)"},
+        {"lastView", ".category-list li:nth-child(3)"},
+        {"loadKategori", ".category-list li:nth-child(4)"},
+    };
+    for (const auto &[name, selector] : tabs) {
+        EXPECT_EQ(click(QString::fromLatin1(selector)), QJsonArray{call(name, {})}) << name;
+    }
+    const Json &third = lib().HomeContentJson()["data"][2];
+    EXPECT_EQ(click(QStringLiteral(".section-item .link-see-all"), 2),
+              (QJsonArray{call("homeDetail", {replyText(third, "id"), replyText(third, "judul_section")})}))
+        << "a title with an ampersand and quotes reaches app unchanged";
+    EXPECT_EQ(
+        eval(QStringLiteral("document.querySelectorAll('.section-item .title-section')[2].textContent")).toString(),
+        replyText(third, "judul_section"));
+    const Json &firstBook = lib().HomeContentJson()["data"][0]["rows"][0];
+    EXPECT_EQ(click(QStringLiteral(".multiple-items .slick-slide:not(.slick-cloned) .list-item a")),
+              QJsonArray{call("detail", {replyText(firstBook, "id_konten")})});
+    EXPECT_EQ(click(QStringLiteral("#loadMore")), QJsonArray{call("loadMore", {})});
+
+    // The search form sends the keyword with the concept chosen in the menu.
+    eval(QStringLiteral("$('.search-panel .dropdown-menu a[href=\"#contains\"]').click(); "
+                        "$('#keyword').val('Toer'); true"));
+    probe().clearCalls();
+    eval(QStringLiteral("$('#submitSearch').submit(); true"));
+    EXPECT_EQ(probe().calls(), QJsonArray{call("searching", {QStringLiteral("Toer"), QStringLiteral("Penulis")})});
+    EXPECT_GT(count(QStringLiteral(".rating-container")), 0) << "ratings became stars";
+}
+
+TEST_F(PageFixture, homePagesAppendInOrderAndDoNotReopenTheIntroduction)
+{
+    lib().setBannerJson(lib().BannerRequest());
+    lib().setHomeContentJson(lib().HomeRequest(1));
+    show([&] { renderHomeHtmlFile(lib(), probe(), 1); });
+    for (int page = 2; page <= 3; ++page) {
+        lib().setHomeContentJson(lib().HomeRequest(page));
+        show([&] { renderHomeHtmlFile(lib(), probe(), page); });
+    }
+    EXPECT_EQ(count(QStringLiteral("#myBooks > .section-item")), 27);
+    const QVariant titles = eval(
+        QStringLiteral("Array.prototype.map.call(document.querySelectorAll('.title-section'), e => e.textContent)"));
+    const QStringList shown = titles.toStringList();
+    QStringList expected;
+    for (const Json &section : s_service->catalog().sections()) {
+        expected << QString::fromStdString(section["judul_section"].get<std::string>());
+    }
+    EXPECT_EQ(shown, expected) << "pages 2 and 3 follow page 1 in order";
+    const QByteArray html = file(QStringLiteral("index.html"));
+    EXPECT_TRUE(html.contains("\r\n<!--KONTEN-->\r\n</div>\r\n")) << "the marker stays last";
+    EXPECT_FALSE(html.contains("readyFunctionScript(1)"));
+    EXPECT_FALSE(eval(QStringLiteral("$('#myModal').hasClass('in')")).toBool());
+}
+
+TEST_F(PageFixture, hostileValuesAreShownLiterallyAndReachAppUnchanged)
+{
+    const std::string hostile = "Buku 'A' \"B\" \\ </script><img src=x onerror=\"window.__pwned=1\"> é\nbaris";
+    Json home = Json::parse(R"({"code":"200","count":1,"total":1,"data":[]})");
+    Json book = {{"id_konten", "7'); window.__pwned=2; ('"},
+                 {"img", "x.png"},
+                 {"judul", hostile},
+                 {"penulis", "<b>Penulis</b>"},
+                 {"stok", "1"},
+                 {"qty", "2"},
+                 {"nilai_rate", "3"}};
+    home["data"].push_back(
+        {{"id", "9\"><script>window.__pwned=3</script>"}, {"judul_section", hostile}, {"rows", Json::array({book})}});
+    lib().setHomeContentJson(home);
+    lib().setBannerJson(
+        Json::parse(R"({"code":"200","data":[{"img":"b.png","url_link":"javascript:window.__pwned=4"}]})"));
+    show([&] { renderHomeHtmlFile(lib(), probe(), 1); });
+    EXPECT_EQ(text(QStringLiteral(".title-section")), QString::fromStdString(hostile));
+    EXPECT_EQ(text(QStringLiteral(".title-books")), QString::fromStdString(hostile));
+    EXPECT_EQ(text(QStringLiteral(".list-item .author")), QStringLiteral("<b>Penulis</b>"));
+    EXPECT_EQ(click(QStringLiteral(".link-see-all")),
+              (QJsonArray{call("homeDetail", {QStringLiteral("9\"><script>window.__pwned=3</script>"),
+                                              QString::fromStdString(hostile)})}));
+    EXPECT_EQ(click(QStringLiteral(".list-item a")),
+              QJsonArray{call("detail", {QStringLiteral("7'); window.__pwned=2; ('")})});
+
+    // Listings show titles as markup: formatting stays, script does not.
+    Json listing = {{"code", "200"}, {"data", Json::array({book})}};
+    lib().setHomeDetailJson(listing);
+    show([&] {
+        renderHomeDetailHtmlFile(lib(), probe(), QStringLiteral("<i>Seksi</i><img src=x onerror=window.__pwned=5>"));
+    });
+    EXPECT_EQ(count(QStringLiteral(".title-section i")), 1);
+    EXPECT_EQ(count(QStringLiteral(".list-item .author b")), 1) << "a <b> where the page does not escape is bold";
+    EXPECT_EQ(eval(QStringLiteral("typeof window.__pwned")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(click(QStringLiteral(".list-item a")),
+              QJsonArray{call("detailFromSection", {QStringLiteral("7'); window.__pwned=2; ('")})});
+    EXPECT_EQ(eval(QStringLiteral("typeof window.__pwned")).toString(), QStringLiteral("undefined"));
+}
+
+TEST_F(PageFixture, chartsAppendUntilTheServiceRunsOut)
+{
+    lib().setChartContentJson(lib().ChartContentRequest(QStringLiteral("topRead"), 1));
+    show([&] { renderTopChart(lib(), probe(), 1); });
+    EXPECT_EQ(count(QStringLiteral("#listChart .list-chart-row")), 10);
+    EXPECT_EQ(count(QStringLiteral("#listChart .btn-baca")), 10);
+    EXPECT_EQ(count(QStringLiteral("#loadMore.btn-more")), 1);
+    EXPECT_EQ(click(QStringLiteral("#loadMore")), QJsonArray{call("loadMoreChart", {2})});
+    const Json &first = lib().ChartContentJson()["data"][0];
+    EXPECT_EQ(click(QStringLiteral(".list-chart-row button")),
+              QJsonArray{call("bacaSection", {replyText(first, "id_konten")})});
+    EXPECT_EQ(click(QStringLiteral(".list-chart-row .title-books a")),
+              QJsonArray{call("detailFromChart", {replyText(first, "id_konten")})});
+    screenshot(QStringLiteral("chart"));
+
+    lib().setChartContentJson(lib().ChartContentRequest(QStringLiteral("topRead"), 2));
+    show([&] { renderTopChart(lib(), probe(), 2); });
+    EXPECT_EQ(count(QStringLiteral("#listChart .list-chart-row")), 20);
+    EXPECT_EQ(count(QStringLiteral("#listChart .btn-baca")), 10) << "appended read buttons are plain";
+    EXPECT_EQ(count(QStringLiteral("#loadMore.btn-more")), 0);
+    EXPECT_EQ(click(QStringLiteral("#loadMore")), QJsonArray{call("loadMoreChart", {3})});
+
+    const QByteArray before = file(QStringLiteral("topChart.html"));
+    const int loads = probe().loads();
+    lib().setChartContentJson(Json::parse(R"({"code":"200","total":0,"data":[]})"));
+    renderTopChart(lib(), probe(), 9);
+    EXPECT_EQ(file(QStringLiteral("topChart.html")), before) << "an empty page leaves the file alone";
+    EXPECT_TRUE(becomes(QStringLiteral("$('#btnMore').is(':hidden')")));
+    EXPECT_EQ(probe().loads(), loads);
+
+    // Another chart replaces the file: no stars, and its own "more" call.
+    lib().setChartContentJson(lib().ChartContentRequest(QStringLiteral("lastView"), 1));
+    show([&] { renderLastView(lib(), probe(), 1); });
+    EXPECT_EQ(count(QStringLiteral("#listChart input.rating-detail")), 0);
+    EXPECT_EQ(click(QStringLiteral("#loadMore")), QJsonArray{call("loadMoreLastView", {2})});
+    EXPECT_EQ(text(QStringLiteral(".breadcrumb .active")), QStringLiteral("Terakhir Dilihat"));
+}
+
+TEST_F(PageFixture, categoryBrowserListsDepartmentsAndRefillsByScript)
+{
+    lib().setCategoryJson(lib().CategoryRequest());
+    show([&] { renderCategoryHtmlFile(lib(), probe()); });
+    const QStringList options =
+        eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('select.select-category option'), "
+                            "o => o.textContent)"))
+            .toStringList();
+    EXPECT_EQ(options,
+              (QStringList{QStringLiteral("BUKU UMUM"), QStringLiteral("BUKU ANAK"), QStringLiteral("JURNAL")}))
+        << "departments without categories and the two excluded names are left out";
+    EXPECT_EQ(count(QStringLiteral("#categoryContainer .category-box")), 4);
+    EXPECT_EQ(click(QStringLiteral(".category-box h3 a")),
+              (QJsonArray{call("kategoriKonten", {QStringLiteral("11"), QStringLiteral("1"), QStringLiteral("1"),
+                                                  QStringLiteral("Sastra & Fiksi")})}));
+    EXPECT_EQ(click(QStringLiteral(".category-box li a")),
+              (QJsonArray{call("subKategoriKonten", {QStringLiteral("111"), QStringLiteral("1"), QStringLiteral("1"),
+                                                     QStringLiteral("Novel")})}));
+    probe().clearCalls();
+    eval(QStringLiteral("$('.select-category').val('2').trigger('change'); true"));
+    EXPECT_EQ(probe().calls(), (QJsonArray{call("changeDept", {QStringLiteral("2"), QStringLiteral("BUKU ANAK")})}));
+    screenshot(QStringLiteral("category"));
+
+    const int loads = probe().loads();
+    renderDept(lib(), probe(), QStringLiteral("2"));
+    EXPECT_TRUE(becomes(QStringLiteral("$('#categoryContainer .category-box').length == 2")));
+    EXPECT_EQ(click(QStringLiteral(".category-box h3 a")),
+              (QJsonArray{call("kategoriKonten", {QStringLiteral("21"), QStringLiteral("1"), QStringLiteral("2"),
+                                                  QStringLiteral("Dongeng")})}));
+    EXPECT_EQ(count(QStringLiteral(".breadcrumb li")), 2) << "the breadcrumb and the selector stay";
+    renderDept(lib(), probe(), QStringLiteral("6"));
+    EXPECT_TRUE(becomes(QStringLiteral("$('#categoryContainer').children().length == 0")));
+    EXPECT_EQ(probe().loads(), loads) << "refilling loads no page";
+}
+
+TEST_F(PageFixture, listingsAndTheirBreadcrumbs)
+{
+    lib().setCategoryContentJson(lib().CategoryContentRequest(QStringLiteral("1"), QStringLiteral("11")));
+    show([&] { renderCategoryContent(lib(), probe(), QStringLiteral("Sastra & Fiksi")); });
+    EXPECT_EQ(click(QStringLiteral(".breadcrumb li:nth-child(1) a")), QJsonArray{call("back", {})});
+    EXPECT_EQ(click(QStringLiteral(".breadcrumb li:nth-child(2) a")), QJsonArray{call("backKategori", {})});
+    EXPECT_EQ(text(QStringLiteral(".breadcrumb .active")), QStringLiteral("Sastra & Fiksi"));
+    EXPECT_EQ(count(QStringLiteral(".list-item")), int(lib().CategoryContentJson()["data"].size()));
+    screenshot(QStringLiteral("listing"));
+
+    lib().setSubCategoryContentJson(Json::parse(R"({"code":"200","data":[]})"));
+    show([&] { renderSubCategoryContent(lib(), probe(), QStringLiteral("Novel")); });
+    EXPECT_EQ(click(QStringLiteral(".breadcrumb li:nth-child(2) a")), QJsonArray{call("backKategori", {})});
+    EXPECT_EQ(text(QStringLiteral(".breadcrumb li:nth-child(2) a")), QStringLiteral("Sub Kategori"));
+    EXPECT_EQ(count(QStringLiteral(".list-item")), 0) << "an empty reply gives an empty grid";
+    EXPECT_EQ(text(QStringLiteral(".title-section")), QStringLiteral("Novel"));
+}
+
+TEST_F(PageFixture, detailBreadcrumbFollowsWhereTheMemberCameFrom)
+{
+    lib().setDetailContentJson(lib().DetailContentRequest(QStringLiteral("1003")));
+    const std::pair<const char *, QStringList> cases[] = {
+        {"home", {QStringLiteral("Home"), QStringLiteral("Belajar <b>HTML</b> untuk Pemula")}},
+        {"homeSection",
+         {QStringLiteral("Home"), QStringLiteral("Section"), QStringLiteral("Belajar HTML untuk Pemula")}},
+        {"category", {QStringLiteral("Home"), QStringLiteral("Kategori"), QStringLiteral("Belajar HTML untuk Pemula")}},
+        {"chart", {QStringLiteral("Home"), QStringLiteral("History"), QStringLiteral("Belajar HTML untuk Pemula")}},
+        {"search", {QStringLiteral("Home"), QStringLiteral("Pencarian"), QStringLiteral("Belajar HTML untuk Pemula")}},
+        {"elsewhere", {}},
+    };
+    for (const auto &[from, crumbs] : cases) {
+        SCOPED_TRACE(from);
+        show([&] { renderDetailContent(lib(), probe(), QString::fromLatin1(from)); });
+        QStringList expected = crumbs;
+        if (!expected.isEmpty()) {
+            expected.last() = QStringLiteral("Belajar HTML untuk Pemula"); // the title is markup here
+        }
+        EXPECT_EQ(eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('.breadcrumb li'), "
+                                      "e => e.textContent)"))
+                      .toStringList(),
+                  expected);
+    }
+    EXPECT_EQ(click(QStringLiteral(".btn-baca")), QJsonArray{call("baca", {QStringLiteral("1003")})});
+    EXPECT_EQ(count(QStringLiteral(".desc-detail p code")), 1) << "the synopsis keeps its markup";
+    EXPECT_EQ(count(QStringLiteral(".desc-detail a[href^='https://']")), 1);
+    show([&] { renderDetailContent(lib(), probe(), QStringLiteral("chart")); });
+    EXPECT_EQ(click(QStringLiteral(".breadcrumb li:nth-child(2) a")), QJsonArray{call("backToChart", {})});
+    screenshot(QStringLiteral("detail"));
+}
+
+TEST_F(PageFixture, searchResultsAndTheirPagination)
+{
+    struct Case
+    {
+        int totalRows;
+        int page;
+        QStringList links;
+    };
+    const Case cases[] = {
+        {0, 1, {}},
+        {10, 1, {QStringLiteral("1")}},
+        {25, 2, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.totalRows);
+        Json reply = lib().SearchContentRequest(QStringLiteral("Semua"), QStringLiteral("a"), 1);
+        reply["total_rows"] = row.totalRows;
+        lib().setSearchContentJson(reply);
+        show([&] { renderSearchResult(lib(), probe(), row.page, QStringLiteral("a'b"), QStringLiteral("Semua")); });
+        EXPECT_EQ(eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('.pagination li'), "
+                                      "e => e.textContent)"))
+                      .toStringList(),
+                  row.links);
+        EXPECT_EQ(text(QStringLiteral(".breadcrumb .active")),
+                  QStringLiteral("Hasil Pencarian : a'b ( Found : %1 Records )").arg(row.totalRows));
+        EXPECT_EQ(eval(QStringLiteral("$('#keyword').val()")).toString(), QStringLiteral("a'b"));
+    }
+    EXPECT_EQ(count(QStringLiteral(".pagination li.active")), 1);
+    EXPECT_EQ(text(QStringLiteral(".pagination li.active")), QStringLiteral("2"));
+    EXPECT_EQ(click(QStringLiteral(".pagination li:nth-child(3) a")),
+              (QJsonArray{call("searchResult", {QStringLiteral("a'b"), QStringLiteral("Semua"), 3})}));
+    const Json &book = lib().SearchContentJson()["data"][0];
+    EXPECT_EQ(click(QStringLiteral("#contents .list-item a")),
+              QJsonArray{call("detailFromSearch", {replyText(book, "id_konten")})});
+    screenshot(QStringLiteral("search"));
+
+    lib().setSearchContentJson(lib().SearchKalimatRequest(QStringLiteral("kunang"), 1));
+    show([&] { renderSearchKalimatResult(lib(), probe(), 1, QStringLiteral("kunang")); });
+    EXPECT_EQ(count(QStringLiteral("#listChart .list-chart-row")), 3);
+    EXPECT_EQ(text(QStringLiteral("#search_concept")), QStringLiteral("Kalimat"));
+    EXPECT_EQ(click(QStringLiteral(".list-chart-row button")),
+              (QJsonArray{call("bacaKalimat", {QStringLiteral("1005"), QStringLiteral("2")})}));
+    EXPECT_EQ(count(QStringLiteral(".list-chart-row .txt16")), 0) << "no stock on the sentence page";
+    EXPECT_EQ(text(QStringLiteral(".list-chart-row .author")), QStringLiteral("Halaman : 3"));
+    screenshot(QStringLiteral("search-kalimat"));
+}
+
+TEST_F(PageFixture, signInPageSubmitsBothFields)
+{
+    show([&] { renderLoginHtmlFile(lib(), probe()); });
+    eval(QStringLiteral(R"js($('#email').val('anggota@lembara.id'); $('#kata_sandi').val("p'a\"ss"); true)js"));
+    EXPECT_EQ(click(QStringLiteral("button[type=submit]")),
+              (QJsonArray{call("executeLogin", {QStringLiteral("anggota@lembara.id"), QStringLiteral(R"(p'a"ss)")})}));
+    EXPECT_EQ(click(QStringLiteral(".forgot-password")), QJsonArray{call("forgotPass", {})});
+    EXPECT_EQ(click(QStringLiteral(".mb30 a")), QJsonArray{call("registerPage", {})});
+    eval(QStringLiteral("$('#email').val('bukan-email'); true"));
+    EXPECT_EQ(click(QStringLiteral("button[type=submit]")), QJsonArray{}) << "the browser's own e-mail check blocks it";
+}
+
+} // namespace
+} // namespace enarvi
