@@ -117,12 +117,13 @@ void appendChartPage(const TOrveloLib &lib, Browser &Chr, const Chart &chart, in
     }
     rows.remove(QLatin1Char('\r'));
     rows.remove(QLatin1Char('\n'));
-    const QString link = moreLink(chart, Page + 1, false);
-    const QString function = QStringLiteral("app.") + QLatin1String(chart.moreFunction);
-    rewritePageLines(pagePath(lib, QStringLiteral("topChart.html")), [&](QStringList &lines) {
-        insertBeforeMarker(lines, kChartMarker, rows);
-        for (QString &line : lines) {
-            if (line.contains(QLatin1String("id=\"loadMore\"")) && line.contains(function, Qt::CaseInsensitive)) {
+    const QByteArray link = moreLink(chart, Page + 1, false).toUtf8();
+    const QByteArray function = QByteArray("app.") + chart.moreFunction;
+    const QByteArray entries = rows.toUtf8();
+    rewritePageLines(pagePath(lib, QStringLiteral("topChart.html")), [&](PageLines &lines) {
+        insertBeforeMarker(lines, kChartMarker.toUtf8(), entries);
+        for (QByteArray &line : lines) {
+            if (line.contains("id=\"loadMore\"") && containsIgnoringCase(line, function)) {
                 line = link;
             }
         }

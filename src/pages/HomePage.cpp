@@ -141,11 +141,13 @@ void appendHomePage(const TOrveloLib &lib, Browser &Chr)
 {
     QString sections = sectionsMarkup(lib, arrayMember(lib.HomeContentJson(), "data"), QString()).trimmed();
     sections.remove(QLatin1String("\r\n"));
-    rewritePageLines(pagePath(lib, QStringLiteral("index.html")), [&sections](QStringList &lines) {
-        insertBeforeMarker(lines, kHomeMarker, sections);
-        for (QString &line : lines) {
-            if (line.contains(QLatin1String("$(document).ready(readyFunctionScript(1))"), Qt::CaseInsensitive)) {
-                line = QStringLiteral("$(document).ready(readyFunctionScript(2));");
+    const QByteArray entries = sections.toUtf8();
+    rewritePageLines(pagePath(lib, QStringLiteral("index.html")), [&entries](PageLines &lines) {
+        insertBeforeMarker(lines, kHomeMarker.toUtf8(), entries);
+        for (QByteArray &line : lines) {
+            if (line.data() != entries.data() &&
+                containsIgnoringCase(line, "$(document).ready(readyFunctionScript(1))")) {
+                line = "$(document).ready(readyFunctionScript(2));";
             }
         }
     });

@@ -2,8 +2,38 @@
 
 namespace enarvi {
 
+namespace {
+
+template<typename NeedsEscape>
+bool anyOf(const QString &text, NeedsEscape needsEscape)
+{
+    for (const QChar c : text) {
+        if (needsEscape(c.unicode())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool htmlSpecial(char16_t u)
+{
+    return u == u'&' || u == u'"' || u == u'<' || u == u'>';
+}
+
+bool scriptSpecial(char16_t u)
+{
+    return u == u'\\' || u == u'\'' || u == u'"' || u == u'&' || u == u'<' || u == u'>' || u < 0x20 || u == 0x2028 ||
+           u == 0x2029;
+}
+
+} // namespace
+
 QString htmlEscape(const QString &text)
 {
+    // Most values hold nothing to escape: hand them back without building a copy.
+    if (!anyOf(text, htmlSpecial)) {
+        return text;
+    }
     QString escaped;
     escaped.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
@@ -29,6 +59,9 @@ QString htmlEscape(const QString &text)
 
 QString jsStringArgument(const QString &text)
 {
+    if (!anyOf(text, scriptSpecial)) {
+        return text;
+    }
     QString escaped;
     escaped.reserve(text.size() + 8);
     for (const QChar c : text) {

@@ -1,7 +1,6 @@
 #include "PageFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -19,20 +18,20 @@ namespace {
 PageFile::PageFile(QString path)
     : m_path(std::move(path))
 {
-    m_bytes.reserve(16 * 1024);
+    m_text.reserve(64 * 1024);
 }
 
 PageFile &PageFile::operator<<(const QString &fragment)
 {
-    m_bytes += fragment.toUtf8();
-    m_bytes += "\r\n";
+    m_text += fragment;
+    m_text += QLatin1String("\r\n");
     return *this;
 }
 
 PageFile &PageFile::operator<<(QLatin1String fragment)
 {
-    m_bytes.append(fragment.data(), fragment.size());
-    m_bytes += "\r\n";
+    m_text += fragment;
+    m_text += QLatin1String("\r\n");
     return *this;
 }
 
@@ -42,41 +41,58 @@ void PageFile::save() const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fail(QStringLiteral("Cannot write"), file);
     }
-    if (file.write(m_bytes) != m_bytes.size()) {
+    // One conversion for the whole page.
+    const QByteArray bytes = m_text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
         fail(QStringLiteral("Cannot write"), file);
     }
 }
 
-void rewritePageLines(const QString &path, const std::function<void(QStringList &lines)> &edit)
+void rewritePageLines(const QString &path, const std::function<void(PageLines &lines)> &edit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read"), file);
     }
-    QString content = QString::fromUtf8(file.readAll());
+    QByteArray content = file.readAll();
     file.close();
-    const bool endsWithBreak = content.endsWith(QLatin1Char('\n'));
+    const bool endsWithBreak = content.endsWith('\n');
     if (endsWithBreak) {
-        content.chop(content.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+        content.chop(content.endsWith("\r\n") ? 2 : 1);
     }
-    QStringList lines = content.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
+    // Lines point into `content` without copying; only the lines that are edited get bytes of their own.
+    PageLines lines;
+    qsizetype size = 0;
+    for (qsizetype start = 0; start <= content.size();) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0) {
+            end = content.size();
         }
+        const qsizetype length = end - start - (end > start && content.at(end - 1) == '\r' ? 1 : 0);
+        lines.append(QByteArray::fromRawData(content.constData() + start, length));
+        start = end + 1;
     }
     edit(lines);
-    QByteArray updated = lines.join(QLatin1String("\r\n")).toUtf8();
-    if (endsWithBreak) {
-        updated += "\r\n";
+    for (const QByteArray &line : lines) {
+        size += line.size() + 2;
     }
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly) || output.write(updated) != updated.size() || !output.commit()) {
+    QByteArray updated;
+    updated.reserve(size);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        updated += lines.at(i);
+        if (i + 1 < lines.size() || endsWithBreak) {
+            updated += "\r\n";
+        }
+    }
+    // Rewritten in place like the first write: a page file is rebuilt at every start anyway, and a synced
+    // replace would cost more than the whole page.
+    QFile output(path);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(updated) != updated.size()) {
         fail(QStringLiteral("Cannot write"), output);
     }
 }
 
-void insertBeforeMarker(QStringList &lines, const QString &marker, const QString &entries)
+void insertBeforeMarker(PageLines &lines, const QByteArray &marker, const QByteArray &entries)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i) == marker) {
@@ -84,6 +100,25 @@ void insertBeforeMarker(QStringList &lines, const QString &marker, const QString
             ++i;
         }
     }
+}
+
+bool containsIgnoringCase(QByteArrayView line, QByteArrayView needle)
+{
+    if (needle.isEmpty()) {
+        return true;
+    }
+    // Scan for the first character in both cases, then compare the rest: markup rarely holds it.
+    const char first = needle.front();
+    const char lower = char(std::tolower(static_cast<unsigned char>(first)));
+    const char upper = char(std::toupper(static_cast<unsigned char>(first)));
+    for (qsizetype at = 0; at + needle.size() <= line.size(); ++at) {
+        const char c = line.at(at);
+        if ((c == lower || c == upper) &&
+            qstrnicmp(line.data() + at, needle.size(), needle.data(), needle.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace enarvi

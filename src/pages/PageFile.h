@@ -24,15 +24,20 @@ public:
 
 private:
     QString m_path;
-    QByteArray m_bytes;
+    QString m_text;
 };
 
-// Reads a page file as lines (without their CR LF), lets `edit` change them, and writes them back with
-// CR LF. Throws std::runtime_error when the file cannot be read or written.
-void rewritePageLines(const QString &path, const std::function<void(QStringList &lines)> &edit);
+// Reads a page file as UTF-8 lines (without their CR LF), lets `edit` change them, and writes them back
+// with CR LF. Works on the bytes: a page grows with every appended page and is rewritten each time.
+// Throws std::runtime_error when the file cannot be read or written.
+using PageLines = QList<QByteArray>;
+void rewritePageLines(const QString &path, const std::function<void(PageLines &lines)> &edit);
 
 // Replaces every line that is exactly `marker` by `entries`, a line break and the marker again, so later
 // pages land after those already shown.
-void insertBeforeMarker(QStringList &lines, const QString &marker, const QString &entries);
+void insertBeforeMarker(PageLines &lines, const QByteArray &marker, const QByteArray &entries);
+
+// Whether `line` holds `needle` (ASCII), compared without regard to case.
+bool containsIgnoringCase(QByteArrayView line, QByteArrayView needle);
 
 } // namespace enarvi

@@ -6,6 +6,8 @@
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
 
+#include <QStringBuilder>
+
 namespace enarvi::parts {
 
 QString text(const Json &holder, const char *key)
@@ -170,15 +172,17 @@ QString bookCard(const TOrveloLib &lib, const Json &book, const char *detailFunc
     const auto shown = [escapeText](const QString &value) {
         return escapeText ? htmlEscape(value) : sanitizeMarkup(value);
     };
+    // Built by concatenation: the home page holds two hundred of these.
     return QStringLiteral("<div class=\"col-md-2 col-sm-2 col-xs-12 list-item-wrap\"><div class=\"list-item\">"
-                          "<a href=\"javascript:void(0);\" onClick=\"%1\">"
-                          "<img src=\"img/loading.jpg\" data-src=\"%2\" alt=\"book\" "
-                          "class=\"img-responsive center-block img-books lazyload\">"
-                          "<div class=\"describe-wrap\"><h3 class=\"title-books\">%3</h3>"
-                          "<h4 class=\"author\">%4</h4><h4 class=\"author\">Stok : %5/%6</h4>%7</div></a></div></div>")
-        .arg(appCall(detailFunction, {text(book, "id_konten")}), htmlEscape(coverUrl(lib, book)),
-             shown(text(book, "judul")), shown(text(book, "penulis")), htmlEscape(text(book, "stok")),
-             htmlEscape(text(book, "qty")), ratingInput(book));
+                          "<a href=\"javascript:void(0);\" onClick=\"") %
+           appCall(detailFunction, {text(book, "id_konten")}) %
+           QStringLiteral("\"><img src=\"img/loading.jpg\" data-src=\"") % htmlEscape(coverUrl(lib, book)) %
+           QStringLiteral("\" alt=\"book\" class=\"img-responsive center-block img-books lazyload\">"
+                          "<div class=\"describe-wrap\"><h3 class=\"title-books\">") %
+           shown(text(book, "judul")) % QStringLiteral("</h3><h4 class=\"author\">") % shown(text(book, "penulis")) %
+           QStringLiteral("</h4><h4 class=\"author\">Stok : ") % htmlEscape(text(book, "stok")) % QLatin1Char('/') %
+           htmlEscape(text(book, "qty")) % QStringLiteral("</h4>") % ratingInput(book) %
+           QStringLiteral("</div></a></div></div>");
 }
 
 } // namespace enarvi::parts

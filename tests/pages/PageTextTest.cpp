@@ -86,9 +86,7 @@ TEST(PageFile, laterPagesLandBeforeTheMarkerWhichStaysLast)
          << QLatin1String("</div>");
     page.save();
     for (const char *entries : {"<a>2</a>", "<a>3</a>"}) {
-        rewritePageLines(path, [entries](QStringList &lines) {
-            insertBeforeMarker(lines, QStringLiteral("<!--KONTEN-->"), QString::fromLatin1(entries));
-        });
+        rewritePageLines(path, [entries](PageLines &lines) { insertBeforeMarker(lines, "<!--KONTEN-->", entries); });
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
