@@ -1,10 +1,13 @@
 #include "MainWindow.h"
 
+#include "LibraryController.h"
 #include "Splash.h"
 #include "SystemShell.h"
 #include "WebEngineBrowser.h"
 #include "app/core/BackgroundTask.h"
 #include "app/core/MessageBoxes.h"
+#include "bridge/AppBridge.h"
+#include "bridge/LibraryPage.h"
 #include "pages/PageWriter.h"
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
@@ -50,12 +53,13 @@ QPushButton *glyphButton(QWidget *parent, const char *name, char16_t glyph, cons
 
 } // namespace
 
-TFormMain::TFormMain(TOrveloLib &lib, TFormSplash &splash, QWidget *parent)
+TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidget *parent)
     : QWidget(parent)
-    , m_lib(lib)
+    , m_lib(std::move(lib))
     , m_splash(splash)
     , m_notesImage(QStringLiteral(":/notes"))
 {
+    m_controller = new LibraryController(m_lib, *this, this);
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("eNarvi Kab. Lembara"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -107,10 +111,19 @@ void TFormMain::buildLibraryView()
 {
     panelBrowser = new QStackedWidget(m_views);
     panelBrowser->setObjectName(QStringLiteral("panelBrowser"));
+    const std::shared_ptr<TOrveloLib> lib = m_lib;
     for (size_t i = 0; i < m_browsers.size(); ++i) {
         auto *view = new QWebEngineView(panelBrowser);
         view->setObjectName(QStringLiteral("Chromium%1").arg(i + 1));
         view->setContextMenuPolicy(Qt::NoContextMenu);
+        auto *page = new LibraryPage([lib](const QUrl &url) { return lib->isDataFileUrl(url); }, view);
+        view->setPage(page);
+        const int number = int(i + 1);
+        connect(&page->bridge(), &AppBridge::messageReceived, this,
+                [this, number](const QString &name, const QVariantList &arguments) {
+                    m_controller->ProcessMessageReceived(number, name, arguments);
+                });
+        m_browserSeams[i] = std::make_unique<WebEngineBrowser>(*view);
         // Page files are local, their covers, logos and banners come from the service.
         view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         panelBrowser->addWidget(view);
@@ -154,26 +167,20 @@ void TFormMain::FormCreate()
 {
     // The settings request runs off the main thread; start-up waits for it while the splash paints.
     auto reply = std::make_shared<Json>();
-    const TOrveloLib *lib = &m_lib;
     auto *task = new BackgroundTask(
-        QStringLiteral("clientSettings"), {}, [lib, reply](const TaskContext &) { *reply = lib->getClientJson(); },
-        this);
+        QStringLiteral("clientSettings"), {},
+        [lib = m_lib, reply](const TaskContext &) { *reply = lib->getClientJson(); }, this);
     connect(task, &BackgroundTask::finished, this, [this, task, reply] {
         task->deleteLater();
-        onSettingsArrived(reply);
+        m_lib->setClientJson(std::move(*reply));
+        m_settingsReady = true;
     });
     task->start();
 
-    m_browsers[0]->setUrl(QUrl(m_lib.dataFileUrl(QStringLiteral("loading.html"))));
-    m_lib.clHighlighter = 65535;
-    m_lib.clRectangle = 255;
-    m_lib.clPen = 16711680;
-}
-
-void TFormMain::onSettingsArrived(std::shared_ptr<Json> reply)
-{
-    m_lib.setClientJson(std::move(*reply));
-    m_settingsReady = true;
+    m_browsers[0]->setUrl(QUrl(m_lib->dataFileUrl(QStringLiteral("loading.html"))));
+    m_lib->clHighlighter = 65535;
+    m_lib->clRectangle = 255;
+    m_lib->clPen = 16711680;
 }
 
 void TFormMain::showEvent(QShowEvent *event)
@@ -194,9 +201,9 @@ void TFormMain::FormShow()
         Q_EMIT firstShowingDone();
         return;
     }
-    ShowView(m_browsers[0]);
+    ShowView(1);
     m_browsers[0]->setFocus();
-    const QString loadingPage = m_lib.DataPath() + QStringLiteral("/loading.html");
+    const QString loadingPage = m_lib->DataPath() + QStringLiteral("/loading.html");
     if (QFile::exists(loadingPage)) {
         m_browsers[0]->setUrl(QUrl::fromLocalFile(loadingPage));
         PanelHeader->hide();
@@ -210,19 +217,72 @@ void TFormMain::FormShow()
 
 void TFormMain::showSignInOrError()
 {
-    const Json &settings = m_lib.ClientJson();
+    const Json &settings = m_lib->ClientJson();
     if (isSuccess(settings)) {
-        WebEngineBrowser browser(*m_browsers[0]);
-        renderLoginHtmlFile(m_lib, browser);
+        renderLoginHtmlFile(*m_lib, browser(1));
     } else {
         showBox(BoxKind::Error, QStringLiteral("Error : ") + replyMessage(settings));
     }
 }
 
-void TFormMain::ShowView(QWebEngineView *browser)
+void TFormMain::ShowView(int number)
 {
     m_views->setCurrentWidget(panelBrowser);
-    panelBrowser->setCurrentWidget(browser);
+    panelBrowser->setCurrentWidget(Chromium(number));
+}
+
+void TFormMain::loadPageFile(int number, const QString &fileName)
+{
+    browser(number).load(QUrl::fromLocalFile(m_lib->DataPath() + QLatin1Char('/') + fileName));
+}
+
+Browser &TFormMain::browser(int number)
+{
+    return *m_browserSeams.at(size_t(number - 1));
+}
+
+void TFormMain::runScript(int number, const QString &script)
+{
+    browser(number).runScript(script);
+}
+
+void TFormMain::setHeaderVisible(bool visible)
+{
+    PanelHeader->setVisible(visible);
+}
+
+bool TFormMain::headerVisible() const
+{
+    return !PanelHeader->isHidden();
+}
+
+void TFormMain::showRegistration()
+{
+    if (m_registration) {
+        m_registration->show();
+        m_registration->raise();
+    }
+}
+
+void TFormMain::showForgotPassword()
+{
+    if (m_forgotPassword) {
+        m_forgotPassword->show();
+        m_forgotPassword->raise();
+    }
+}
+
+void TFormMain::startBookDownload()
+{
+    // Borrowing arrives with the reader; until then the member is taken back to the book's page.
+    loadPageFile(3, QStringLiteral("detail.html"));
+}
+
+void TFormMain::setSecondaryWindows(QWidget *about, QWidget *registration, QWidget *forgotPassword)
+{
+    m_about = about;
+    m_registration = registration;
+    m_forgotPassword = forgotPassword;
 }
 
 QWidget *TFormMain::currentView() const
@@ -271,9 +331,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    MainClosing = true;
-    // A running request is dropped, not waited for: its late completion finds nothing to do.
-    CurrentTask = nullptr;
+    m_controller->setClosing();
     event->accept();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/Json.h"
+#include "LibraryViewHost.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -16,32 +16,41 @@ class QWebEngineView;
 
 namespace enarvi {
 
-class BackgroundTask;
+class LibraryController;
 class TFormSplash;
 class TOrveloLib;
+class WebEngineBrowser;
 
 // The main window: header bar, the library view with its seven browsers, and the reader view.
-class TFormMain final : public QWidget
+class TFormMain final : public QWidget, public LibraryViewHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormMain)
 
 public:
-    TFormMain(TOrveloLib &lib, TFormSplash &splash, QWidget *parent = nullptr);
+    TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidget *parent = nullptr);
     ~TFormMain() override;
 
     // True once the library settings have arrived (or their request failed).
     [[nodiscard]] bool settingsReady() const { return m_settingsReady; }
 
-    void ShowView(QWebEngineView *browser);
-    [[nodiscard]] QWebEngineView *browser(int number) const { return m_browsers.at(size_t(number - 1)); }
+    // LibraryViewHost
+    void ShowView(int number) override;
+    void loadPageFile(int number, const QString &fileName) override;
+    Browser &browser(int number) override;
+    void runScript(int number, const QString &script) override;
+    void setHeaderVisible(bool visible) override;
+    void showRegistration() override;
+    void showForgotPassword() override;
+    void startBookDownload() override;
+
+    [[nodiscard]] QWebEngineView *Chromium(int number) const { return m_browsers.at(size_t(number - 1)); }
     [[nodiscard]] QWidget *currentView() const;
     [[nodiscard]] QWebEngineView *topBrowser() const;
+    [[nodiscard]] LibraryController &controller() const { return *m_controller; }
+    [[nodiscard]] bool headerVisible() const;
 
-    void setAboutWindow(QWidget *about) { m_about = about; }
-
-    bool MainClosing = false;
-    bool SearchRunning = false;
+    void setSecondaryWindows(QWidget *about, QWidget *registration, QWidget *forgotPassword);
 
 Q_SIGNALS:
     // Emitted when the first showing has decided what the member sees (sign-in page or an error).
@@ -57,7 +66,6 @@ private:
     void buildHeader();
     void buildLibraryView();
     void buildReaderView();
-    void onSettingsArrived(std::shared_ptr<Json> reply);
     void showSignInOrError();
     bool hasOpenBook() const;
 
@@ -65,7 +73,7 @@ private:
     void btnReaderClick();
     void btnAboutClick();
 
-    TOrveloLib &m_lib;
+    std::shared_ptr<TOrveloLib> m_lib;
     TFormSplash &m_splash;
     bool m_settingsReady = false;
     bool m_shownOnce = false;
@@ -83,8 +91,11 @@ private:
     QStackedWidget *PageControl1 = nullptr;
     std::array<QWidget *, 3> m_tabSheets{};
     std::array<QWebEngineView *, 7> m_browsers{};
-    QPointer<BackgroundTask> CurrentTask;
+    std::array<std::unique_ptr<WebEngineBrowser>, 7> m_browserSeams;
+    LibraryController *m_controller = nullptr;
     QPointer<QWidget> m_about;
+    QPointer<QWidget> m_registration;
+    QPointer<QWidget> m_forgotPassword;
 };
 
 } // namespace enarvi

@@ -36,6 +36,10 @@ TFormSplash::~TFormSplash()
     if (RequestTask) {
         RequestTask->terminate();
     }
+    // A request still running elsewhere keeps the client alive, but the data folder goes now.
+    if (m_lib) {
+        m_lib->removeDataFolder();
+    }
 }
 
 void TFormSplash::showEvent(QShowEvent *event)
@@ -50,8 +54,8 @@ void TFormSplash::showEvent(QShowEvent *event)
 void TFormSplash::FormShow()
 {
     completed = false;
-    m_lib = std::make_unique<TOrveloLib>();
-    const TOrveloLib *lib = m_lib.get();
+    m_lib = std::make_shared<TOrveloLib>();
+    std::shared_ptr<const TOrveloLib> lib = m_lib;
 
     // The worker decides on its own thread and only talks through messages; the values it leaves for
     // the main window are written here, on the main thread, when the messages arrive.

@@ -22,8 +22,9 @@ public:
     explicit TFormSplash(QWidget *parent = nullptr);
     ~TFormSplash() override;
 
-    // The program-wide service client; exists from the first showing on.
-    [[nodiscard]] TOrveloLib *orveloLib() const { return m_lib.get(); }
+    // The program-wide service client; exists from the first showing on. Workers that are still running
+    // share it, so it outlives them.
+    [[nodiscard]] std::shared_ptr<TOrveloLib> orveloLib() const { return m_lib; }
 
     // False from the first showing until the version check has ended.
     bool completed = true;
@@ -42,7 +43,7 @@ private:
     void onVersionCheckEnded();
 
     bool m_shownOnce = false;
-    std::unique_ptr<TOrveloLib> m_lib;
+    std::shared_ptr<TOrveloLib> m_lib;
     QPointer<BackgroundTask> RequestTask;
 };
 

@@ -49,7 +49,7 @@ Startup::Outcome Startup::prepare()
     showMaximizedOnScreen(*m_splash);
     m_splash->repaint();
 
-    m_main = std::make_unique<TFormMain>(*m_splash->orveloLib(), *m_splash);
+    m_main = std::make_unique<TFormMain>(m_splash->orveloLib(), *m_splash);
     m_registrasi = std::make_unique<TFormRegistrasi>();
     m_sticky = std::make_unique<TFormSticky>();
     m_notes = std::make_unique<TFormNotes>();
@@ -57,7 +57,7 @@ Startup::Outcome Startup::prepare()
     m_annotSettings = std::make_unique<TFormAnnotSettings>();
     m_forgotPass = std::make_unique<TFormForgotPass>();
     m_about = std::make_unique<TFormAbout>();
-    m_main->setAboutWindow(m_about.get());
+    m_main->setSecondaryWindows(m_about.get(), m_registrasi.get(), m_forgotPass.get());
 
     while (!(m_splash->completed && m_main->settingsReady())) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -1,6 +1,7 @@
 #include "SystemShell.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
 
@@ -13,7 +14,37 @@ ProgramLauncher &launcher()
     return current;
 }
 
+UrlOpener &urlOpener()
+{
+    static UrlOpener current;
+    return current;
+}
+
 } // namespace
+
+void setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+bool openUrlExternally(const QUrl &url)
+{
+    if (urlOpener()) {
+        return urlOpener()(url);
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+bool openWebAddress(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty()) {
+        return false;
+    }
+    return openUrlExternally(url);
+}
 
 void setProgramLauncher(ProgramLauncher replacement)
 {

@@ -35,7 +35,21 @@ TOrveloLib::TOrveloLib(Options options)
 
 TOrveloLib::~TOrveloLib()
 {
+    removeDataFolder();
+}
+
+void TOrveloLib::removeDataFolder() const
+{
     deleteDirectory(m_dataPath);
+}
+
+bool TOrveloLib::isDataFileUrl(const QUrl &url) const
+{
+    if (!url.isLocalFile()) {
+        return false;
+    }
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    return path.startsWith(QDir::cleanPath(m_dataPath) + QLatin1Char('/'));
 }
 
 QString TOrveloLib::dataFileUrl(const QString &fileName) const

@@ -4,6 +4,7 @@
 #include "Json.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <cstdint>
@@ -153,6 +154,10 @@ public:
 
     // Rebuilds the data folder; failures are shown as "Error Exception #2857: " + reason.
     void checkDataFolder();
+    // Deletes the data folder with everything in it (also done by the destructor).
+    void removeDataFolder() const;
+    // Whether an address is a file of the data folder: only those pages are the program's own.
+    [[nodiscard]] bool isDataFileUrl(const QUrl &url) const;
 
 private:
     void rewriteStylesheet(const Json &settings) const;

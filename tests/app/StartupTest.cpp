@@ -145,7 +145,7 @@ TEST(Startup, versionCheckOutcomes)
             if (outcome == Startup::Outcome::Running) {
                 QSignalSpy firstShowing(startup.mainWindow(), &TFormMain::firstShowingDone);
                 ASSERT_TRUE(firstShowing.wait(20000));
-                QWebEngineView *first = startup.mainWindow()->browser(1);
+                QWebEngineView *first = startup.mainWindow()->Chromium(1);
                 if (row.signInShown) {
                     EXPECT_TRUE(waitUntil([&] { return first->url().fileName() == QLatin1String("login.html"); }));
                     EXPECT_TRUE(startup.mainWindow()->isVisible());

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/core/BackgroundTask.h"
+#include "service/Json.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace enarvi {
+
+class BackgroundTask;
+class LibraryViewHost;
+class TOrveloLib;
+
+// The messages of the library pages and what follows them: the dispatcher, the session (sign-in chain,
+// sign-out, forced return) and the catalogue flows that write the pages when their requests end.
+class LibraryController final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LibraryController)
+
+public:
+    LibraryController(std::shared_ptr<TOrveloLib> lib, LibraryViewHost &host, QObject *parent = nullptr);
+    ~LibraryController() override;
+
+    // A message from the page shown in browser `sender` (1 to 7).
+    void ProcessMessageReceived(int sender, const QString &name, const QVariantList &arguments);
+
+    // Closing was accepted: completions that arrive later change nothing.
+    void setClosing();
+
+    bool MainClosing = false;
+    int HomePageIndex = 0;
+    int HomeSectionsLoaded = 0;
+    int HomeSectionsCount = 0;
+    int OpenBookCount = 0;
+    int SentencePageIndex = 0;
+    QString SentenceKeyword;
+    bool ShowChartsAfterOpen = false;
+    bool ShowSentenceResultsAfterOpen = false;
+    // Shared with the in-book search; set by a search worker when it starts, cleared by its completion.
+    [[nodiscard]] bool SearchRunning() const { return m_searchRunning->load(); }
+    [[nodiscard]] std::shared_ptr<std::atomic_bool> searchRunningFlag() const { return m_searchRunning; }
+
+    [[nodiscard]] BackgroundTask *currentTask() const { return CurrentTask; }
+
+Q_SIGNALS:
+    // A completion handler has done its work (tests wait for it).
+    void taskCompleted(const QString &name);
+
+private:
+    using Worker = std::function<Json(const TOrveloLib &)>;
+    using Completion = void (LibraryController::*)(const QVariantMap &parameters, const Json &reply);
+    // What happens to the task in the slot before a new one starts, and whether the new one takes the slot.
+    enum class SlotRule { Drop, Stop, Terminate, Unstored };
+
+    BackgroundTask *startTask(const QString &name, const QVariantMap &parameters, Worker worker, Completion completion,
+                              std::function<void(Json)> store, SlotRule slot);
+    void showLoading(int browser);
+    bool refuseWhenThreeBooks();
+
+    // Session.
+    void onLogin(const QVariantMap &, const Json &reply);
+    void onBanners(const QVariantMap &, const Json &reply);
+    void onCategories(const QVariantMap &, const Json &reply);
+    void onLogout(const QVariantMap &, const Json &reply);
+    void ReturnToSignIn();
+    void ForcedReturn(const QString &wording);
+    bool sessionStepFailed(const Json &reply);
+
+    // Catalogue flows.
+    void onHomeContent(const QVariantMap &, const Json &reply);
+    void onSectionList(const QVariantMap &parameters, const Json &reply);
+    void onCategoryContent(const QVariantMap &parameters, const Json &reply);
+    void onSubCategoryContent(const QVariantMap &parameters, const Json &reply);
+    void onChart(const QVariantMap &parameters, const Json &reply);
+    void onDetail(const QVariantMap &parameters, const Json &reply);
+    void onSearch(const QVariantMap &parameters, const Json &reply);
+    void onReadFromChart(const QVariantMap &parameters, const Json &reply);
+    void onReadFromSentence(const QVariantMap &parameters, const Json &reply);
+    // The common steps: true when the reply is a success and the handler's action should run.
+    bool commonSteps(const Json &reply, const QString &wording, int afterErrorView = 0);
+
+    void startDetail(const QString &id, const QString &from, SlotRule slot, Completion completion);
+    void startChart(const QString &type, int page, SlotRule slot);
+
+    std::shared_ptr<TOrveloLib> m_lib;
+    LibraryViewHost &m_host;
+    QPointer<BackgroundTask> CurrentTask;
+    std::shared_ptr<std::atomic_bool> m_searchRunning = std::make_shared<std::atomic_bool>(false);
+};
+
+inline const QString kWordingP = QStringLiteral("Authentication Error : Akun Anda Digunakan Pada Perangkat Lain");
+inline const QString kWordingD = QStringLiteral("Authentication Error : Akun Anda Digunakan Di Perangkat Lain");
+
+} // namespace enarvi

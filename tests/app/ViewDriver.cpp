@@ -1,0 +1,69 @@
+#include "ViewDriver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace enarvi::test {
+
+bool processUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout.count()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QVariant ViewDriver::eval(const QString &script, int timeoutMs)
+{
+    QVariant result;
+    bool done = false;
+    m_view.page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    processUntil([&done] { return done; }, std::chrono::milliseconds(timeoutMs));
+    return result;
+}
+
+bool ViewDriver::click(const QString &selector)
+{
+    const QString quoted =
+        QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return eval(QStringLiteral("(function(){var e=document.querySelector(%1);if(e){e.click();}return !!e;})()")
+                    .arg(quoted))
+        .toBool();
+}
+
+QString ViewDriver::fileName() const
+{
+    return m_view.url().fileName();
+}
+
+bool ViewDriver::waitForPage(const QString &fileName, int timeoutMs)
+{
+    return processUntil(
+        [&] {
+            // Asked of the document itself: the view's address changes before the new document is there.
+            return eval(QStringLiteral("location.pathname.endsWith('/%1') && document.readyState === 'complete'")
+                            .arg(fileName),
+                        2000)
+                .toBool();
+        },
+        std::chrono::milliseconds(timeoutMs));
+}
+
+bool ViewDriver::waitForScript(const QString &script, int timeoutMs)
+{
+    return processUntil([&] { return eval(script, 2000).toBool(); }, std::chrono::milliseconds(timeoutMs));
+}
+
+} // namespace enarvi::test

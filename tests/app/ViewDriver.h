@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+
+class QWebEngineView;
+
+namespace enarvi::test {
+
+// Drives a real view the way a member would: runs script in its page, clicks, waits for pages.
+class ViewDriver final
+{
+public:
+    explicit ViewDriver(QWebEngineView &view)
+        : m_view(view)
+    {
+    }
+
+    QVariant eval(const QString &script, int timeoutMs = 10000);
+    // Clicks the first element matching `selector`; false when there is none.
+    bool click(const QString &selector);
+    // Waits until the view shows the data-folder file `fileName` and it has finished loading.
+    bool waitForPage(const QString &fileName, int timeoutMs = 20000);
+    bool waitForScript(const QString &script, int timeoutMs = 10000);
+    [[nodiscard]] QString fileName() const;
+
+private:
+    QWebEngineView &m_view;
+};
+
+// Processes events until `done` holds or the time runs out.
+bool processUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+} // namespace enarvi::test
