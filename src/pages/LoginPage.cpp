@@ -47,7 +47,7 @@ void renderLoginHtmlFile(const TOrveloLib &lib, Browser &Chr)
              << QLatin1String("</div>")
              << QLatin1String("<a href=\"javascript:void(0);\" class=\"forgot-password pull-right mb15\" "
                               "onClick=\"app.forgotPass()\">Lupa kata sandi?</a>")
-             << QLatin1String("<button type=\"submit\" class=\"btn btn-style btn-block mt10 mb30\">Login</button>")
+             << QLatin1String("<button type=\"submit\" id=\"btnLogin\" class=\"btn btn-style btn-block mt10 mb30\">Login</button>")
              << QLatin1String("</form>") << QLatin1String("</div>") << QLatin1String("</div>")
              << QLatin1String("</div>") << QLatin1String("<script src=\"js/jquery.js\"></script>")
              << QLatin1String("<script src=\"js/bootstrap.min.js\"></script>") << QLatin1String("<script>")

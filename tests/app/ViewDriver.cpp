@@ -1,6 +1,8 @@
 #include "ViewDriver.h"
 
 #include <QCoreApplication>
+
+#include <memory>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,14 +26,19 @@ bool processUntil(const std::function<bool()> &done, std::chrono::milliseconds t
 
 QVariant ViewDriver::eval(const QString &script, int timeoutMs)
 {
-    QVariant result;
-    bool done = false;
-    m_view.page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
+    // The answer may come after we gave up waiting: it lands in state of its own, never on our stack.
+    struct Answer
+    {
+        QVariant value;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    m_view.page()->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->done = true;
     });
-    processUntil([&done] { return done; }, std::chrono::milliseconds(timeoutMs));
-    return result;
+    processUntil([&answer] { return answer->done; }, std::chrono::milliseconds(timeoutMs));
+    return answer->value;
 }
 
 bool ViewDriver::click(const QString &selector)

@@ -1,6 +1,8 @@
 #include "PageProbe.h"
 
 #include <QCoreApplication>
+
+#include <memory>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QWebEnginePage>
@@ -91,14 +93,19 @@ bool PageProbe::waitForLoad(int timeoutMs)
 
 QVariant PageProbe::eval(const QString &script, int timeoutMs)
 {
-    QVariant result;
-    bool done = false;
-    m_view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
+    // The answer may come after we gave up waiting: it lands in state of its own, never on our stack.
+    struct Answer
+    {
+        QVariant value;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    m_view->page()->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->done = true;
     });
-    waitFor([&done] { return done; }, timeoutMs);
-    return result;
+    waitFor([&answer] { return answer->done; }, timeoutMs);
+    return answer->value;
 }
 
 QJsonArray PageProbe::calls()
