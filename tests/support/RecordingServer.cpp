@@ -185,18 +185,41 @@ void RecordingServer::handle(int client)
     if (m_stopping) {
         return;
     }
-    const std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
-                              "\r\nContent-Type: " + response.contentType +
-                              "\r\nContent-Length: " + std::to_string(response.body.size()) +
-                              "\r\nConnection: close\r\n\r\n" + response.body;
-    size_t sent = 0;
-    while (sent < reply.size()) {
-        const ssize_t n = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return;
+    const std::string statusAndHeaders = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
+                                         "\r\nContent-Type: " + response.contentType +
+                                         "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                                         "\r\nConnection: close\r\n\r\n";
+    const auto sendAll = [client](const char *data, size_t size) {
+        size_t sent = 0;
+        while (sent < size) {
+            const ssize_t n = ::send(client, data + sent, size - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                return false;
+            }
+            sent += size_t(n);
         }
-        sent += size_t(n);
+        return true;
+    };
+    if (!sendAll(statusAndHeaders.data(), statusAndHeaders.size())) {
+        return;
     }
+    if (response.resetAfter) {
+        sendAll(response.body.data(), std::min(*response.resetAfter, response.body.size()));
+        // A zero linger time makes close() send a reset instead of an orderly end.
+        linger abort{1, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        return;
+    }
+    if (response.drip.count() > 0) {
+        for (const char byte : response.body) {
+            if (m_stopping || !sendAll(&byte, 1)) {
+                return;
+            }
+            std::this_thread::sleep_for(response.drip);
+        }
+        return;
+    }
+    sendAll(response.body.data(), response.body.size());
 }
 
 int closedPort()

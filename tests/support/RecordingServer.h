@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,6 +34,10 @@ struct WireResponse
     // Silence before the answer; with `silent` the server never answers at all (until stopped).
     std::chrono::milliseconds delay{0};
     bool silent = false;
+    // Sends the body one byte at a time with this pause between bytes.
+    std::chrono::milliseconds drip{0};
+    // Sends the headers and this many body bytes, then resets the connection.
+    std::optional<size_t> resetAfter;
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 that records every request as raw as it came.
