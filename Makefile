@@ -1,8 +1,12 @@
+SHELL := /bin/bash
 # The two commands of the README: `make demo` runs the client against the demo service, `make test`
 # passes the tests. Both set up a fresh machine first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
+FUZZERS    := fuzz_reply fuzz_page_writers fuzz_zip
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
@@ -13,7 +17,7 @@ export QTWEBENGINE_DISABLE_SANDBOX := 1
 endif
 XVFB := xvfb-run -a --server-args="-screen 0 1366x768x24"
 
-.PHONY: all bootstrap build demo test test-main test-asan test-tsan asan tsan bench format clean
+.PHONY: all bootstrap build demo test test-main test-asan test-tsan test-fuzz asan tsan fuzz fuzz-long bench format clean
 
 all: build
 
@@ -29,7 +33,7 @@ build: bootstrap $(BUILD)/build.ninja
 demo: build
 	BUILD_DIR=$(BUILD) scripts/demo
 
-test: test-main test-asan test-tsan
+test: test-main test-asan test-tsan test-fuzz
 
 test-main: build
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j 2
@@ -52,6 +56,26 @@ tsan test-tsan: bootstrap $(TSAN_BUILD)/build.ninja
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
 		ctest -L threads --output-on-failure
 
+# libFuzzer targets (clang, with ASan+UBSan) over the committed seed corpora, each for FUZZ_SECONDS.
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENARVI_FUZZ=ON \
+		-DENARVI_BUILD_BENCHMARKS=OFF
+
+fuzz test-fuzz: bootstrap $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@for target in $(FUZZERS); do \
+		seeds=tests/fuzz/corpus/$${target#fuzz_}; [ $$target = fuzz_page_writers ] && seeds=tests/fuzz/corpus/pages; \
+		work=$(FUZZ_BUILD)/corpus/$$target; mkdir -p $$work; \
+		echo "== $$target for $(FUZZ_SECONDS) s"; \
+		$(FUZZ_BUILD)/tests/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+			-artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 $$work $$seeds 2>&1 \
+			| grep -E 'stat::number_of_executed_units|Done|ERROR|SUMMARY|artifact' ; \
+		test $${PIPESTATUS[0]} -eq 0 || exit 1; \
+	done
+
+fuzz-long:
+	$(MAKE) test-fuzz FUZZ_SECONDS=600
+
 bench: build
 	cd $(BUILD) && $(XVFB) ../scripts/run-benchmarks
 
@@ -59,4 +83,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

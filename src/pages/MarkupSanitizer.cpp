@@ -38,6 +38,11 @@ const QSet<QString> &droppedWithContent()
     return names;
 }
 
+bool isVoidElement(const QString &name)
+{
+    return name == QLatin1String("br") || name == QLatin1String("hr") || name == QLatin1String("img");
+}
+
 bool safeAddress(const QString &address)
 {
     const QString trimmed = address.trimmed().toLower();
@@ -97,6 +102,9 @@ QString sanitizeMarkup(const QString &markup)
     result.reserve(markup.size());
     qsizetype position = 0;
     QString skippingUntil;
+    // Elements opened and not yet closed: a value can neither close the page's own elements nor leave
+    // its own open.
+    QStringList open;
     auto it = tag.globalMatch(markup);
     const auto appendText = [&result](QStringView text) {
         for (const QChar c : text) {
@@ -135,11 +143,26 @@ QString sanitizeMarkup(const QString &markup)
         if (!allowedElements().contains(name)) {
             continue;
         }
-        result += closing ? QStringLiteral("</") + name + QLatin1Char('>')
-                          : QLatin1Char('<') + name + cleanAttributes(name, match.captured(3)) + QLatin1Char('>');
+        if (!closing) {
+            result += QLatin1Char('<') + name + cleanAttributes(name, match.captured(3)) + QLatin1Char('>');
+            if (!isVoidElement(name)) {
+                open.append(name);
+            }
+            continue;
+        }
+        const qsizetype at = open.lastIndexOf(name);
+        if (at < 0) {
+            continue; // closes nothing of its own
+        }
+        while (open.size() > at) {
+            result += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+        }
     }
     if (skippingUntil.isEmpty()) {
         appendText(QStringView(markup).mid(position));
+    }
+    while (!open.isEmpty()) {
+        result += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
     }
     return result;
 }

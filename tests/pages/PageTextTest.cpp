@@ -50,6 +50,9 @@ TEST(MarkupSanitizer, keepsFormattingButNothingThatRunsScript)
         {"teks <unknown>biasa</unknown>", "teks biasa"},
         {"</script><img src=x onerror=alert(1)>", "<img>"},
         {"<script>never closed", ""},
+        {"<b>unclosed <i>tags", "<b>unclosed <i>tags</i></b>"},
+        {"</div></li></ul>stray closes", "stray closes"},
+        {"<p><b>crossed</p></b>", "<p><b>crossed</b></p>"},
     };
     for (const auto &[input, expected] : cases) {
         SCOPED_TRACE(input);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace enarvi::fuzz {
+
+// What must hold for every page a writer produces, whatever the replies held: every element opened is
+// closed, the page has exactly its own scripts, and every click handler is a well-formed `app` call whose
+// text arguments hold nothing that could end their string or the attribute. Returns the first problem.
+QString checkPage(const QString &html, int expectedScripts);
+
+int countScripts(const QString &html);
+
+} // namespace enarvi::fuzz
