@@ -2,6 +2,9 @@
 #include "Ratio.h"
 
 #include <QCoreApplication>
+#ifdef ENARVI_BENCH_GUI
+#include <QApplication>
+#endif
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -54,7 +57,12 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+#ifdef ENARVI_BENCH_GUI
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     benchmark::Initialize(&argc, argv);
     enarvi::bench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -98,8 +98,9 @@ void LibraryController::ProcessMessageReceived(int sender, const QString &name, 
             showBox(BoxKind::Error, QStringLiteral("Nama Pengguna Dan Kata Sandi Wajib Diisi"));
             return;
         }
-        m_host.loadPageFile(1, QStringLiteral("loading.html"));
+        // The button is disabled on the page that sent the sign-in, before the loading page replaces it.
         m_host.runScript(sender, QStringLiteral("document.getElementById(\"btnLogin\").disabled = true;"));
+        m_host.loadPageFile(1, QStringLiteral("loading.html"));
         const QString username = text(0);
         const QString password = text(1);
         // The password travels to the worker only; it is never kept in the task's parameters.

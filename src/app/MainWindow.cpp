@@ -111,28 +111,15 @@ void TFormMain::buildLibraryView()
 {
     panelBrowser = new QStackedWidget(m_views);
     panelBrowser->setObjectName(QStringLiteral("panelBrowser"));
-    const std::shared_ptr<TOrveloLib> lib = m_lib;
     for (size_t i = 0; i < m_browsers.size(); ++i) {
         auto *view = new QWebEngineView(panelBrowser);
         view->setObjectName(QStringLiteral("Chromium%1").arg(i + 1));
         view->setContextMenuPolicy(Qt::NoContextMenu);
-        auto *page = new LibraryPage([lib](const QUrl &url) { return lib->isDataFileUrl(url); }, view);
-        view->setPage(page);
-        const int number = int(i + 1);
-        connect(&page->bridge(), &AppBridge::messageReceived, this,
-                [this, number](const QString &name, const QVariantList &arguments) {
-                    m_controller->ProcessMessageReceived(number, name, arguments);
-                });
         m_browserSeams[i] = std::make_unique<WebEngineBrowser>(*view);
-        // Page files are local, their covers, logos and banners come from the service.
-        view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         panelBrowser->addWidget(view);
         m_browsers[i] = view;
     }
-    QWebEngineSettings *first = m_browsers[0]->settings();
-    first->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    first->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    first->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    ensurePage(1);
     m_views->addWidget(panelBrowser);
     panelBrowser->setCurrentWidget(m_browsers[0]);
 }
@@ -177,7 +164,7 @@ void TFormMain::FormCreate()
     });
     task->start();
 
-    m_browsers[0]->setUrl(QUrl(m_lib->dataFileUrl(QStringLiteral("loading.html"))));
+    loadPageFile(1, QStringLiteral("loading.html"));
     m_lib->clHighlighter = 65535;
     m_lib->clRectangle = 255;
     m_lib->clPen = 16711680;
@@ -205,7 +192,10 @@ void TFormMain::FormShow()
     m_browsers[0]->setFocus();
     const QString loadingPage = m_lib->DataPath() + QStringLiteral("/loading.html");
     if (QFile::exists(loadingPage)) {
-        m_browsers[0]->setUrl(QUrl::fromLocalFile(loadingPage));
+        // Created with the loading page as its first address: no second load of the same page.
+        if (m_browsers[0]->url() != QUrl::fromLocalFile(loadingPage)) {
+            loadPageFile(1, QStringLiteral("loading.html"));
+        }
         PanelHeader->hide();
         showSignInOrError();
     } else if (showBox(BoxKind::Confirmation, QStringLiteral("Harap mulai ulang aplikasi ini"), BoxButtons::OkCancel) ==
@@ -225,8 +215,36 @@ void TFormMain::showSignInOrError()
     }
 }
 
+QWebEngineView *TFormMain::ensurePage(int number)
+{
+    // A view gets its page, and with it a page process, the first time it is used: a view the member
+    // never opens costs nothing.
+    QWebEngineView *view = m_browsers.at(size_t(number - 1));
+    if (m_pageCreated.at(size_t(number - 1))) {
+        return view;
+    }
+    m_pageCreated[size_t(number - 1)] = true;
+    const std::shared_ptr<TOrveloLib> lib = m_lib;
+    auto *page = new LibraryPage([lib](const QUrl &url) { return lib->isDataFileUrl(url); }, view);
+    view->setPage(page);
+    connect(&page->bridge(), &AppBridge::messageReceived, this,
+            [this, number](const QString &name, const QVariantList &arguments) {
+                m_controller->ProcessMessageReceived(number, name, arguments);
+            });
+    QWebEngineSettings *settings = view->settings();
+    // Page files are local, their covers, logos and banners come from the service.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    if (number == 1) {
+        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    }
+    return view;
+}
+
 void TFormMain::ShowView(int number)
 {
+    ensurePage(number);
     m_views->setCurrentWidget(panelBrowser);
     panelBrowser->setCurrentWidget(Chromium(number));
 }
@@ -238,6 +256,7 @@ void TFormMain::loadPageFile(int number, const QString &fileName)
 
 Browser &TFormMain::browser(int number)
 {
+    ensurePage(number);
     return *m_browserSeams.at(size_t(number - 1));
 }
 

@@ -44,7 +44,8 @@ public:
     void showForgotPassword() override;
     void startBookDownload() override;
 
-    [[nodiscard]] QWebEngineView *Chromium(int number) const { return m_browsers.at(size_t(number - 1)); }
+    // The view, with its page (made on first use).
+    QWebEngineView *Chromium(int number) { return ensurePage(number); }
     [[nodiscard]] QWidget *currentView() const;
     [[nodiscard]] QWebEngineView *topBrowser() const;
     [[nodiscard]] LibraryController &controller() const { return *m_controller; }
@@ -61,6 +62,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QWebEngineView *ensurePage(int number);
     void FormCreate();
     void FormShow();
     void buildHeader();
@@ -92,6 +94,7 @@ private:
     std::array<QWidget *, 3> m_tabSheets{};
     std::array<QWebEngineView *, 7> m_browsers{};
     std::array<std::unique_ptr<WebEngineBrowser>, 7> m_browserSeams;
+    std::array<bool, 7> m_pageCreated{};
     LibraryController *m_controller = nullptr;
     QPointer<QWidget> m_about;
     QPointer<QWidget> m_registration;

@@ -150,7 +150,7 @@ TEST(Startup, versionCheckOutcomes)
                     EXPECT_TRUE(waitUntil([&] { return first->url().fileName() == QLatin1String("login.html"); }));
                     EXPECT_TRUE(startup.mainWindow()->isVisible());
                 } else if (!row.updaterStarted) {
-                    EXPECT_EQ(first->url().fileName(), QStringLiteral("loading.html"));
+                    EXPECT_TRUE(waitUntil([&] { return first->url().fileName() == QLatin1String("loading.html"); }));
                 }
                 EXPECT_EQ(startup.mainWindow()->isVisible(), !row.updaterStarted);
             }

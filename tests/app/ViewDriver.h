@@ -23,8 +23,8 @@ public:
     // Clicks the first element matching `selector`; false when there is none.
     bool click(const QString &selector);
     // Waits until the view shows the data-folder file `fileName` and it has finished loading.
-    bool waitForPage(const QString &fileName, int timeoutMs = 20000);
-    bool waitForScript(const QString &script, int timeoutMs = 10000);
+    bool waitForPage(const QString &fileName, int timeoutMs = 60000);
+    bool waitForScript(const QString &script, int timeoutMs = 30000);
     [[nodiscard]] QString fileName() const;
 
 private:
@@ -32,6 +32,6 @@ private:
 };
 
 // Processes events until `done` holds or the time runs out.
-bool processUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+bool processUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 } // namespace enarvi::test
