@@ -1,13 +1,11 @@
 // The library view against its floors: a click on a book card to the detail page shown, against the same
 // request through the client core plus a plain load of the same page into a fresh view; and start-up to
 // the sign-in page shown, against a bare view loading the same page.
-#include "Ratio.h"
-
 #include "DemoService.h"
+#include "Ratio.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
 #include "ViewDriver.h"
-
 #include "app/LibraryController.h"
 #include "app/MainWindow.h"
 #include "app/Splash.h"
@@ -65,9 +63,8 @@ void BM_StartToSignInPage(benchmark::State &state)
         bool signInShown = false;
         startup.prepare();
         QWebEngineView *first = startup.mainWindow()->Chromium(1);
-        QObject::connect(first, &QWebEngineView::loadFinished, [&](bool ok) {
-            signInShown |= ok && first->url().fileName() == QLatin1String("login.html");
-        });
+        QObject::connect(first, &QWebEngineView::loadFinished,
+                         [&](bool ok) { signInShown |= ok && first->url().fileName() == QLatin1String("login.html"); });
         if (!test::processUntil([&] { return signInShown; })) {
             state.SkipWithError("no sign-in page");
             break;
@@ -151,7 +148,8 @@ void BM_DetailRequestAndBareLoad(benchmark::State &state)
     SignedIn session;
     const auto lib = session.startup.splash()->orveloLib();
     const QUrl page = QUrl::fromLocalFile(lib->DataPath() + QStringLiteral("/detail.html"));
-    session.startup.mainWindow()->controller().ProcessMessageReceived(1, QStringLiteral("detail"), {QStringLiteral("1005")});
+    session.startup.mainWindow()->controller().ProcessMessageReceived(1, QStringLiteral("detail"),
+                                                                      {QStringLiteral("1005")});
     ViewDriver(*session.startup.mainWindow()->Chromium(3)).waitForPage(QStringLiteral("detail.html"));
     for (auto _ : state) {
         benchmark::DoNotOptimize(lib->DetailContentRequest(QStringLiteral("1005")));
