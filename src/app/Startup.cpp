@@ -55,7 +55,7 @@ Startup::Outcome Startup::prepare()
     m_notes = std::make_unique<TFormNotes>();
     m_infoBuku = std::make_unique<TFormInfoBuku>();
     m_annotSettings = std::make_unique<TFormAnnotSettings>();
-    m_forgotPass = std::make_unique<TFormForgotPass>();
+    m_forgotPass = std::make_unique<TFormForgotPass>(m_splash->orveloLib());
     m_about = std::make_unique<TFormAbout>();
     m_main->setSecondaryWindows(m_about.get(), m_registrasi.get(), m_forgotPass.get());
 

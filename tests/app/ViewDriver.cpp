@@ -1,13 +1,13 @@
 #include "ViewDriver.h"
 
 #include <QCoreApplication>
-
-#include <memory>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <memory>
 
 namespace enarvi::test {
 

@@ -1,8 +1,6 @@
 #include "PageProbe.h"
 
 #include <QCoreApplication>
-
-#include <memory>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QWebEnginePage>
@@ -10,6 +8,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <memory>
 
 namespace enarvi::test {
 namespace {
