@@ -1,0 +1,405 @@
+#include "PdfView.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfPageRenderer>
+#include <QPdfSelection>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+namespace enarvi {
+namespace {
+
+constexpr int kMargin = 10;
+constexpr qreal kPointsPerInch = 72.0;
+
+QString cacheKey(int page, QSize size)
+{
+    return QStringLiteral("%1/%2x%3").arg(page).arg(size.width()).arg(size.height());
+}
+
+} // namespace
+
+PdfView::PdfView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_document(std::make_unique<QPdfDocument>())
+    , m_renderer(new QPdfPageRenderer(this))
+{
+    setObjectName(QStringLiteral("PDFView"));
+    m_cache.setMaxCost(96 * 1024 * 1024);
+    m_renderer->setRenderMode(QPdfPageRenderer::RenderMode::MultiThreaded);
+    m_renderer->setDocument(m_document.get());
+    connect(m_renderer, &QPdfPageRenderer::pageRendered, this,
+            [this](int page, QSize size, const QImage &image) { onPageRendered(page, size, image); });
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+PdfView::~PdfView()
+{
+    m_renderer->setDocument(nullptr);
+}
+
+QString PdfView::loadFromMemory(const QByteArray &bytes)
+{
+    close();
+    m_bytes = bytes;
+    m_buffer = std::make_unique<QBuffer>(&m_bytes);
+    m_buffer->open(QIODevice::ReadOnly);
+    m_document->load(m_buffer.get());
+    if (m_document->status() != QPdfDocument::Status::Ready || m_document->pageCount() <= 0) {
+        const QPdfDocument::Error error = m_document->error();
+        close();
+        switch (error) {
+        case QPdfDocument::Error::IncorrectPassword:
+            return QStringLiteral("The book is protected by a password");
+        case QPdfDocument::Error::UnsupportedSecurityScheme:
+            return QStringLiteral("The book uses an unsupported protection");
+        default:
+            return QStringLiteral("The book file is not a readable PDF document");
+        }
+    }
+    m_page = 0;
+    updateScrollBars();
+    viewport()->update();
+    return {};
+}
+
+void PdfView::close()
+{
+    m_document->close();
+    m_buffer.reset();
+    m_bytes.clear();
+    m_cache.clear();
+    m_pending.clear();
+    m_highlights.clear();
+    m_page = 0;
+}
+
+int PdfView::pageCount() const
+{
+    return m_document->status() == QPdfDocument::Status::Ready ? m_document->pageCount() : 0;
+}
+
+void PdfView::setPageIndex(int index)
+{
+    if (index < 0 || index >= pageCount() || index == m_page) {
+        return;
+    }
+    m_page = index;
+    updateScrollBars();
+    updateHighlights();
+    viewport()->update();
+    Q_EMIT pageChanged(m_page);
+}
+
+void PdfView::setScaleMode(ScaleMode mode)
+{
+    m_scaleMode = mode;
+    updateScrollBars();
+    updateHighlights();
+    viewport()->update();
+}
+
+void PdfView::setZoomPercent(qreal percent)
+{
+    m_zoomPercent = std::clamp(percent, 1.0, 10000.0);
+    setScaleMode(ScaleMode::Zoom);
+}
+
+qreal PdfView::scale() const
+{
+    if (pageCount() == 0) {
+        return 1.0;
+    }
+    const QSizeF points = m_document->pagePointSize(m_page);
+    const QSizeF area = QSizeF(viewport()->size()) - QSizeF(2 * kMargin, 2 * kMargin);
+    const qreal dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    switch (m_scaleMode) {
+    case ScaleMode::FitPage:
+        return std::max(0.01, std::min(area.width() / points.width(), area.height() / points.height()));
+    case ScaleMode::FitWidth:
+        return std::max(0.01, area.width() / points.width());
+    case ScaleMode::Zoom:
+        break;
+    }
+    return m_zoomPercent / 100.0 * dpi / kPointsPerInch;
+}
+
+QSize PdfView::pagePixels(int page) const
+{
+    return (m_document->pagePointSize(page) * scale()).toSize();
+}
+
+PageGeometry PdfView::geometry() const
+{
+    PageGeometry geometry;
+    if (pageCount() == 0) {
+        return geometry;
+    }
+    geometry.pagePoints = m_document->pagePointSize(m_page);
+    geometry.scale = scale();
+    const QSize pixels = pagePixels(m_page);
+    // Centred when narrower than the view, otherwise scrolled.
+    const qreal x = pixels.width() + 2 * kMargin <= viewport()->width() ? (viewport()->width() - pixels.width()) / 2.0
+                                                                        : kMargin - horizontalScrollBar()->value();
+    const qreal y = pixels.height() + 2 * kMargin <= viewport()->height()
+                        ? (viewport()->height() - pixels.height()) / 2.0
+                        : kMargin - verticalScrollBar()->value();
+    geometry.origin = QPointF(x, y);
+    return geometry;
+}
+
+void PdfView::updateScrollBars()
+{
+    if (pageCount() == 0) {
+        horizontalScrollBar()->setRange(0, 0);
+        verticalScrollBar()->setRange(0, 0);
+        return;
+    }
+    const QSize pixels = pagePixels(m_page);
+    const QSize area = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, pixels.width() + 2 * kMargin - area.width()));
+    verticalScrollBar()->setRange(0, std::max(0, pixels.height() + 2 * kMargin - area.height()));
+    horizontalScrollBar()->setPageStep(area.width());
+    verticalScrollBar()->setPageStep(area.height());
+    verticalScrollBar()->setSingleStep(40);
+    horizontalScrollBar()->setSingleStep(40);
+}
+
+bool PdfView::isRendered(int page) const
+{
+    if (pageCount() == 0) {
+        return false;
+    }
+    const QSize size = pagePixels(page) * devicePixelRatioF();
+    return m_cache.contains(cacheKey(page, size));
+}
+
+void PdfView::requestRender(int page)
+{
+    if (page < 0 || page >= pageCount()) {
+        return;
+    }
+    const QSize size = pagePixels(page) * devicePixelRatioF();
+    const QString key = cacheKey(page, size);
+    if (size.isEmpty() || m_cache.contains(key) || m_pending.contains(key)) {
+        return;
+    }
+    m_pending.insert(key);
+    m_renderer->requestPage(page, size);
+}
+
+void PdfView::onPageRendered(int page, QSize size, const QImage &image)
+{
+    const QString key = cacheKey(page, size);
+    m_pending.remove(key);
+    // PDFium leaves the background transparent: paper is white.
+    auto *paper = new QImage(image.size(), QImage::Format_RGB32);
+    paper->fill(Qt::white);
+    {
+        QPainter painter(paper);
+        painter.drawImage(0, 0, image);
+    }
+    m_cache.insert(key, paper, int(std::min<qsizetype>(paper->sizeInBytes(), std::numeric_limits<int>::max())));
+    if (page == m_page) {
+        viewport()->update();
+    }
+}
+
+void PdfView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    if (pageCount() == 0) {
+        return;
+    }
+    const PageGeometry where = geometry();
+    const QSize pixels = pagePixels(m_page);
+    const QRectF pageRect(where.origin, QSizeF(pixels));
+    const QSize physical = pixels * devicePixelRatioF();
+    if (const QImage *image = m_cache.object(cacheKey(m_page, physical))) {
+        painter.drawImage(pageRect, *image);
+    } else {
+        painter.fillRect(pageRect, Qt::white);
+        requestRender(m_page);
+    }
+    // Neighbours next, so turning to them finds them ready.
+    requestRender(m_page + 1);
+    requestRender(m_page - 1);
+
+    if (!m_highlights.isEmpty()) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        for (const QRectF &rect : m_highlights) {
+            painter.fillRect(where.pageToDevice(rect), QColor(255, 235, 59));
+        }
+        painter.restore();
+    }
+    Q_EMIT afterPaint(painter, m_page);
+}
+
+void PdfView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    updateHighlights();
+}
+
+void PdfView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+bool PdfView::turnPageOnScroll(int direction)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (!AutoPageChange || bar->maximum() == 0) {
+        return false;
+    }
+    if (direction > 0 && bar->value() == bar->maximum() && m_page + 1 < pageCount()) {
+        setPageIndex(m_page + 1);
+        bar->setValue(bar->minimum());
+        return true;
+    }
+    if (direction < 0 && bar->value() == bar->minimum() && m_page > 0) {
+        setPageIndex(m_page - 1);
+        bar->setValue(bar->maximum());
+        return true;
+    }
+    return false;
+}
+
+void PdfView::wheelEvent(QWheelEvent *event)
+{
+    const int direction = event->angleDelta().y() < 0 ? 1 : (event->angleDelta().y() > 0 ? -1 : 0);
+    if (direction != 0 && turnPageOnScroll(direction)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void PdfView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const int direction =
+        key == Qt::Key_Down || key == Qt::Key_PageDown ? 1 : (key == Qt::Key_Up || key == Qt::Key_PageUp ? -1 : 0);
+    if (direction != 0 && turnPageOnScroll(direction)) {
+        event->accept();
+        return;
+    }
+    // Ctrl+C and the other keys are the reader's: the view copies nothing itself.
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void PdfView::keyReleaseEvent(QKeyEvent *event)
+{
+    Q_EMIT keyReleased(event);
+}
+
+void PdfView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    m_pressPosition = event->position().toPoint();
+    Q_EMIT mousePressed(event);
+}
+
+void PdfView::mouseMoveEvent(QMouseEvent *event)
+{
+    Q_EMIT mouseMoved(event);
+}
+
+void PdfView::mouseReleaseEvent(QMouseEvent *event)
+{
+    Q_EMIT mouseReleased(event);
+    if (m_pressed && (event->position().toPoint() - m_pressPosition).manhattanLength() < 4) {
+        Q_EMIT clicked(event);
+    }
+    m_pressed = false;
+}
+
+void PdfView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    Q_EMIT doubleClicked(event);
+}
+
+QString PdfView::pageText(int page) const
+{
+    return page >= 0 && page < pageCount() ? m_document->getAllText(page).text() : QString();
+}
+
+int PdfView::characterCount(int page) const
+{
+    return int(pageText(page).size());
+}
+
+QList<QRectF> PdfView::textRects(int page, int start, int length) const
+{
+    if (page < 0 || page >= pageCount() || length <= 0) {
+        return {};
+    }
+    const QPdfSelection selection = m_document->getSelectionAtIndex(page, start, length);
+    QList<QRectF> runs;
+    for (const QPolygonF &polygon : selection.bounds()) {
+        runs.append(polygon.boundingRect());
+    }
+    PageGeometry page_ = geometry();
+    page_.pagePoints = m_document->pagePointSize(page);
+    QList<QRectF> lines;
+    for (const QRectF &line : mergeRunsPerLine(runs)) {
+        lines.append(page_.engineToPage(line));
+    }
+    return lines;
+}
+
+QString PdfView::textInDeviceRect(const QRectF &rect) const
+{
+    if (pageCount() == 0) {
+        return {};
+    }
+    const PageGeometry where = geometry();
+    const QRectF page = where.deviceToPage(rect);
+    return m_document->getSelection(m_page, where.pageToEngine(page.bottomLeft()), where.pageToEngine(page.topRight()))
+        .text();
+}
+
+void PdfView::highlight(const QString &text, bool matchCase, bool wholeWords)
+{
+    m_highlightText = text;
+    m_highlightCase = matchCase;
+    m_highlightWords = wholeWords;
+    updateHighlights();
+    viewport()->update();
+}
+
+void PdfView::clearHighlight()
+{
+    m_highlightText.clear();
+    m_highlights.clear();
+    viewport()->update();
+}
+
+void PdfView::updateHighlights()
+{
+    m_highlights.clear();
+    if (m_highlightText.isEmpty() || pageCount() == 0) {
+        return;
+    }
+    const QString text = pageText(m_page);
+    QString pattern = QRegularExpression::escape(m_highlightText);
+    if (m_highlightWords) {
+        pattern = QStringLiteral("(?<![\\w])") + pattern + QStringLiteral("(?![\\w])");
+    }
+    QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption |
+                                               (m_highlightCase ? QRegularExpression::NoPatternOption
+                                                                : QRegularExpression::CaseInsensitiveOption));
+    auto it = expression.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        m_highlights.append(textRects(m_page, int(match.capturedStart()), int(match.capturedLength())));
+    }
+}
+
+} // namespace enarvi

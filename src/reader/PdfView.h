@@ -1,0 +1,117 @@
+#pragma once
+
+#include "PageGeometry.h"
+
+#include <QAbstractScrollArea>
+#include <QBuffer>
+#include <QCache>
+#include <QImage>
+
+#include <memory>
+
+class QPdfDocument;
+class QPdfPageRenderer;
+
+namespace enarvi {
+
+// One PDF page at a time in a scrolling area, on Qt's PDFium document. Pages are rendered off the main
+// thread and kept in a small cache keyed by page and pixel size; neighbours are rendered ahead, so
+// turning to them is a blit. The view never copies to the clipboard by itself.
+class PdfView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PdfView)
+
+public:
+    enum class ScaleMode { FitPage, FitWidth, Zoom };
+
+    explicit PdfView(QWidget *parent = nullptr);
+    ~PdfView() override;
+
+    // Loads a document from memory, without a password. Returns an empty text or why it failed.
+    QString loadFromMemory(const QByteArray &bytes);
+    void close();
+    [[nodiscard]] QPdfDocument *document() const { return m_document.get(); }
+
+    [[nodiscard]] int pageCount() const;
+    [[nodiscard]] int pageIndex() const { return m_page; }
+    void setPageIndex(int index);
+
+    [[nodiscard]] ScaleMode scaleMode() const { return m_scaleMode; }
+    void setScaleMode(ScaleMode mode);
+    [[nodiscard]] qreal zoomPercent() const { return m_zoomPercent; }
+    // 1 to 10000 percent; switches to the zoom mode.
+    void setZoomPercent(qreal percent);
+
+    // Turning the page when a vertical scroll request cannot move the content any further.
+    bool AutoPageChange = false;
+
+    // Where the page on display lies now (scrolling included), for conversions in view coordinates.
+    [[nodiscard]] PageGeometry geometry() const;
+
+    // Text of a page.
+    [[nodiscard]] QString pageText(int page) const;
+    [[nodiscard]] int characterCount(int page) const;
+    // The rectangles of a character range, one per line, in page space.
+    [[nodiscard]] QList<QRectF> textRects(int page, int start, int length) const;
+    // The text inside a rectangle of the view, on the page on display.
+    [[nodiscard]] QString textInDeviceRect(const QRectF &rect) const;
+
+    // Marks every occurrence of `text` on the page on display, and on any page shown after, until cleared.
+    void highlight(const QString &text, bool matchCase, bool wholeWords);
+    void clearHighlight();
+    [[nodiscard]] QList<QRectF> highlightRects() const { return m_highlights; }
+
+    // Rendered images held for reuse (tests and benchmarks look at it).
+    [[nodiscard]] bool isRendered(int page) const;
+
+Q_SIGNALS:
+    void pageChanged(int index);
+    void afterPaint(QPainter &painter, int page);
+    void mousePressed(QMouseEvent *event);
+    void mouseMoved(QMouseEvent *event);
+    void mouseReleased(QMouseEvent *event);
+    void clicked(QMouseEvent *event);
+    void doubleClicked(QMouseEvent *event);
+    void keyReleased(QKeyEvent *event);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    [[nodiscard]] qreal scale() const;
+    [[nodiscard]] QSize pagePixels(int page) const;
+    void updateScrollBars();
+    void requestRender(int page);
+    void onPageRendered(int page, QSize size, const QImage &image);
+    void updateHighlights();
+    bool turnPageOnScroll(int direction);
+
+    std::unique_ptr<QBuffer> m_buffer;
+    QByteArray m_bytes;
+    std::unique_ptr<QPdfDocument> m_document;
+    QPdfPageRenderer *m_renderer = nullptr;
+    int m_page = 0;
+    ScaleMode m_scaleMode = ScaleMode::Zoom;
+    qreal m_zoomPercent = 100;
+    // Rendered pages by (page, physical size); bounded by bytes.
+    QCache<QString, QImage> m_cache;
+    QSet<QString> m_pending;
+    QString m_highlightText;
+    bool m_highlightCase = false;
+    bool m_highlightWords = false;
+    QList<QRectF> m_highlights;
+    bool m_pressed = false;
+    QPoint m_pressPosition;
+};
+
+} // namespace enarvi
