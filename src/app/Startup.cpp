@@ -50,7 +50,7 @@ Startup::Outcome Startup::prepare()
     m_splash->repaint();
 
     m_main = std::make_unique<TFormMain>(m_splash->orveloLib(), *m_splash);
-    m_registrasi = std::make_unique<TFormRegistrasi>();
+    m_registrasi = std::make_unique<TFormRegistrasi>(m_splash->orveloLib());
     m_sticky = std::make_unique<TFormSticky>();
     m_notes = std::make_unique<TFormNotes>();
     m_infoBuku = std::make_unique<TFormInfoBuku>();

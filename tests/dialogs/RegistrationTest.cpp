@@ -1,0 +1,226 @@
+// Member registration against the demo service: the region chain, the checks and the request.
+#include "DemoService.h"
+#include "ScriptedMessageBoxes.h"
+#include "dialogs/UserRegister.h"
+#include "service/OrveloLib.h"
+#include "service/ServiceReply.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace enarvi {
+namespace {
+
+class Registration : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_service.start());
+        m_lib = std::make_shared<TOrveloLib>(
+            TOrveloLib::Options{.baseUrl = m_service.baseUrl(), .prepareDataFolder = false});
+        // The library settings as the main window keeps them (no data folder here for their stylesheet).
+        m_lib->setClientJson(m_lib->call(
+            {.method = HttpRequest::Method::Get, .path = "/api/wl/mitra", .headers = HeaderSet::ClientDevice}));
+        m_window = std::make_unique<TFormRegistrasi>(m_lib);
+        m_spy = std::make_unique<QSignalSpy>(m_window.get(), &TFormRegistrasi::requestFinished);
+        m_window->show();
+        ASSERT_TRUE(waitFor("kelurahanRequest"));
+    }
+
+    template<typename T>
+    T *child(const char *name)
+    {
+        return m_window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    bool waitFor(const char *name)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const auto &signal : *m_spy) {
+                    if (signal.at(0).toString() == QLatin1String(name)) {
+                        m_spy->clear();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+    }
+
+    QStringList chosen()
+    {
+        QStringList texts;
+        for (const char *name : {"cmbProvinsi", "cmbKota", "cmbKecamatan", "cmbKelurahan"}) {
+            texts << child<QComboBox>(name)->currentText();
+        }
+        return texts;
+    }
+
+    void fillEverything()
+    {
+        child<QLineEdit>("edName")->setText(QStringLiteral("Sari \"Wulan\" Dewi"));
+        child<QLineEdit>("edNoIdent")->setText(QStringLiteral("6101010101900001"));
+        child<QLineEdit>("edKotaLahir")->setText(QStringLiteral("Sambas"));
+        child<QPlainTextEdit>("edAlamat")->setPlainText(QStringLiteral("Jl. Mawar No. 3\nRT 01 / RW 02"));
+        child<QComboBox>("cmbPendidikan")->setCurrentText(QStringLiteral("Diploma 1 "));
+        child<QComboBox>("cmbPekerjaan")->setCurrentIndex(0);
+        child<QLineEdit>("edEmail")->setText(QStringLiteral("baru@lembara.id"));
+        child<QLineEdit>("edTelepon")->setText(QStringLiteral("08123456789"));
+        child<QLineEdit>("edPass1")->setText(QStringLiteral("Rahasia12"));
+        child<QLineEdit>("edPass2")->setText(QStringLiteral("Rahasia12"));
+        child<QLineEdit>("edInstansi")->setText(QStringLiteral("SMA 1 Lembara"));
+        for (const char *name : {"edFoto", "edFotoProfil"}) {
+            const QString path = m_photos.filePath(QString::fromLatin1(name) + QStringLiteral(".jpg"));
+            QFile photo(path);
+            photo.open(QIODevice::WriteOnly);
+            photo.write("\xff\xd8 jpeg");
+            child<QLineEdit>(name)->setText(path);
+        }
+    }
+
+    demo::DemoService m_service;
+    std::shared_ptr<TOrveloLib> m_lib;
+    test::ScriptedMessageBoxes m_boxes;
+    std::unique_ptr<TFormRegistrasi> m_window;
+    std::unique_ptr<QSignalSpy> m_spy;
+    QTemporaryDir m_photos;
+};
+
+TEST_F(Registration, theChainFillsEveryLevelWithItsFirstEntry)
+{
+    EXPECT_EQ(chosen(), (QStringList{QStringLiteral("Aceh"), QStringLiteral("Kota Banda Aceh"),
+                                     QStringLiteral("Baiturrahman"), QStringLiteral("Peuniti")}));
+    EXPECT_EQ(child<QComboBox>("cmbProvinsi")->count(), 4);
+    EXPECT_FALSE(child<QComboBox>("cmbPekerjaan")->itemText(0).isEmpty());
+
+    // Another province refills city, district and village.
+    auto *provinces = child<QComboBox>("cmbProvinsi");
+    provinces->setCurrentText(QStringLiteral("Lembara"));
+    Q_EMIT provinces->activated(provinces->currentIndex());
+    // While the chain runs, changing the city asks to wait; changing the district says nothing.
+    Q_EMIT child<QComboBox>("cmbKota")->activated(0);
+    Q_EMIT child<QComboBox>("cmbKecamatan")->activated(0);
+    ASSERT_TRUE(waitFor("kelurahanRequest"));
+    EXPECT_EQ(chosen(), (QStringList{QStringLiteral("Lembara"), QStringLiteral("Kabupaten Lembara"),
+                                     QStringLiteral("Lembara Selatan"), QStringLiteral("Tanjung Harapan")}));
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Harap Tunggu...")});
+}
+
+TEST_F(Registration, aFailedRegionListStopsTheChain)
+{
+    m_service.faults().set("/api/generic/provinsi", demo::FaultTable::fromJson({{"status", 503}}));
+    m_window->close();
+    m_window->show();
+    ASSERT_TRUE(waitFor("provinsiRequest"));
+    QTest::qWait(300);
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Request Error #408: HTTP/1.1 503 Service Unavailable")});
+    EXPECT_EQ(chosen(), (QStringList{QString(), QString(), QString(), QString()}));
+    EXPECT_FALSE(m_window->isBusy()) << "no look-up of an entry that does not exist";
+}
+
+TEST_F(Registration, checksComeInTheirOrder)
+{
+    struct Step
+    {
+        std::function<void()> change;
+        const char *box;
+    };
+    fillEverything();
+    child<QLineEdit>("edKotaLahir")->clear();
+    child<QLineEdit>("edName")->clear();
+    const Step steps[] = {
+        {[] {}, "Semua Kolom Wajib Diisi"},
+        {[&] { child<QLineEdit>("edKotaLahir")->setText(QStringLiteral("Sambas")); }, "Semua Kolom Wajib Diisi"},
+        {[&] {
+             child<QLineEdit>("edName")->setText(QStringLiteral("Sari"));
+             child<QPlainTextEdit>("edAlamat")->clear();
+         },
+         "Alamat Wajib Diisi"},
+        {[&] {
+             child<QPlainTextEdit>("edAlamat")->setPlainText(QStringLiteral("Jl. Mawar"));
+             child<QLineEdit>("edEmail")->setText(QStringLiteral("baru@lembara"));
+         },
+         "Format E-mail salah"},
+        {[&] {
+             child<QLineEdit>("edEmail")->setText(QStringLiteral("baru@lembara.id"));
+             child<QLineEdit>("edPass2")->setText(QStringLiteral("Lain1234"));
+         },
+         "Ketik Ulang kata sandi anda"},
+        {[&] {
+             child<QLineEdit>("edPass1")->setText(QStringLiteral("abcdefgh"));
+             child<QLineEdit>("edPass2")->setText(QStringLiteral("abcdefgh"));
+         },
+         "Kata Sandi Minimal 8-Karakter dengan kombinasi huruf angka"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.box);
+        step.change();
+        EXPECT_FALSE(m_window->validateInput());
+        EXPECT_EQ(m_boxes.texts().last(), QString::fromLatin1(step.box));
+    }
+    child<QLineEdit>("edPass1")->setText(QStringLiteral("Rahasia12"));
+    child<QLineEdit>("edPass2")->setText(QStringLiteral("Rahasia12"));
+    EXPECT_TRUE(m_window->validateInput());
+}
+
+TEST_F(Registration, aRegistrationIsSentOnceAndAcceptedOnce)
+{
+    fillEverything();
+    child<QRadioButton>("rdWanita")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>("btnKirim"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor("executeRegister"));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Pendaftaran Berhasil. Silahkan Cek e-mail yang anda masukan untuk diverifikasi"));
+    EXPECT_FALSE(m_window->isVisible());
+
+    const Json record = m_service.state().snapshot()["accounts"].back()["record"];
+    std::vector<std::string> members;
+    for (const auto &item : record.items()) {
+        members.push_back(item.key());
+    }
+    EXPECT_EQ(members,
+              (std::vector<std::string>{"id_mitra", "username", "password", "nama", "id_provinsi", "id_kota",
+                                        "id_kecamatan", "id_kelurahan", "tgl_lahir", "gender", "nomor_identitas",
+                                        "jenis_identitas", "pekerjaan", "pendidikan", "alamat", "kota", "no_telepon"}));
+    EXPECT_EQ(record["gender"], "P") << "the gender follows the buttons";
+    EXPECT_EQ(record["alamat"], "Jl. Mawar No. 3\nRT 01 / RW 02");
+    EXPECT_EQ(record["pendidikan"], "Diploma 1 ");
+    EXPECT_EQ(record["nama"], "Sari \"Wulan\" Dewi");
+    EXPECT_EQ(record["id_provinsi"], "11");
+    EXPECT_EQ(record["kota"], "Kota Banda Aceh");
+    EXPECT_EQ(record["tgl_lahir"], "1990-01-01");
+
+    // Shown again: the entries are kept, the lists fetched anew; the same address is now refused.
+    m_window->show();
+    ASSERT_TRUE(waitFor("kelurahanRequest"));
+    EXPECT_EQ(child<QLineEdit>("edEmail")->text(), QStringLiteral("baru@lembara.id"));
+    QTest::mouseClick(child<QPushButton>("btnKirim"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor("executeRegister"));
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("E-mail sudah terdaftar"));
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(child<QPushButton>("btnKirim")->isEnabled());
+}
+
+TEST_F(Registration, closingWaitsForARunningRegistration)
+{
+    fillEverything();
+    m_service.faults().set("/api/wl/executeRegistration", demo::FaultTable::fromJson({{"delay_ms", 800}}));
+    QTest::mouseClick(child<QPushButton>("btnKirim"), Qt::LeftButton);
+    EXPECT_FALSE(m_window->close());
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Harap Tunggu... Proses Registrasi Sedang Berjalan"));
+    EXPECT_TRUE(m_window->isVisible());
+    ASSERT_TRUE(waitFor("executeRegister"));
+}
+
+} // namespace
+} // namespace enarvi
