@@ -74,6 +74,9 @@ void PdfView::close()
     m_cache.clear();
     m_pending.clear();
     m_highlights.clear();
+    m_selectionRects.clear();
+    m_selectionStart = -1;
+    m_selectionLength = 0;
     m_page = 0;
 }
 
@@ -88,6 +91,9 @@ void PdfView::setPageIndex(int index)
         return;
     }
     m_page = index;
+    m_selectionRects.clear();
+    m_selectionStart = -1;
+    m_selectionLength = 0;
     updateScrollBars();
     updateHighlights();
     viewport()->update();
@@ -229,6 +235,11 @@ void PdfView::paintEvent(QPaintEvent *)
     requestRender(m_page + 1);
     requestRender(m_page - 1);
 
+    if (!m_selectionRects.isEmpty()) {
+        for (const QRectF &rect : m_selectionRects) {
+            painter.fillRect(where.pageToDevice(rect), QColor(51, 153, 255, 90));
+        }
+    }
     if (!m_highlights.isEmpty()) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -299,15 +310,53 @@ void PdfView::keyReleaseEvent(QKeyEvent *event)
     Q_EMIT keyReleased(event);
 }
 
+void PdfView::setTextSelectionEnabled(bool enabled)
+{
+    m_selecting = enabled;
+    if (!enabled) {
+        clearSelection();
+    }
+}
+
+void PdfView::clearSelection()
+{
+    const bool had = m_selectionLength > 0;
+    m_selectionStart = -1;
+    m_selectionLength = 0;
+    m_selectionRects.clear();
+    viewport()->update();
+    if (had) {
+        Q_EMIT selectionChanged();
+    }
+}
+
+void PdfView::selectBetween(QPointF from, QPointF to)
+{
+    const PageGeometry where = geometry();
+    const QPdfSelection selection = m_document->getSelection(m_page, where.pageToEngine(where.deviceToPage(from)),
+                                                             where.pageToEngine(where.deviceToPage(to)));
+    m_selectionStart = selection.startIndex();
+    m_selectionLength = selection.text().isEmpty() ? 0 : selection.endIndex() - selection.startIndex();
+    m_selectionRects = m_selectionLength > 0 ? textRects(m_page, m_selectionStart, m_selectionLength) : QList<QRectF>();
+    viewport()->update();
+    Q_EMIT selectionChanged();
+}
+
 void PdfView::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = true;
     m_pressPosition = event->position().toPoint();
+    if (m_selecting && event->button() == Qt::LeftButton) {
+        clearSelection();
+    }
     Q_EMIT mousePressed(event);
 }
 
 void PdfView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_selecting && m_pressed && pageCount() > 0) {
+        selectBetween(m_pressPosition, event->position());
+    }
     Q_EMIT mouseMoved(event);
 }
 

@@ -62,11 +62,19 @@ public:
     void clearHighlight();
     [[nodiscard]] QList<QRectF> highlightRects() const { return m_highlights; }
 
+    // Text selection by dragging the mouse (off by default). The selection is on the page on display.
+    void setTextSelectionEnabled(bool enabled);
+    [[nodiscard]] bool textSelectionEnabled() const { return m_selecting; }
+    [[nodiscard]] int selectionStart() const { return m_selectionStart; }
+    [[nodiscard]] int selectionLength() const { return m_selectionLength; }
+    void clearSelection();
+
     // Rendered images held for reuse (tests and benchmarks look at it).
     [[nodiscard]] bool isRendered(int page) const;
 
 Q_SIGNALS:
     void pageChanged(int index);
+    void selectionChanged();
     void afterPaint(QPainter &painter, int page);
     void mousePressed(QMouseEvent *event);
     void mouseMoved(QMouseEvent *event);
@@ -112,6 +120,11 @@ private:
     QList<QRectF> m_highlights;
     bool m_pressed = false;
     QPoint m_pressPosition;
+    bool m_selecting = false;
+    int m_selectionStart = -1;
+    int m_selectionLength = 0;
+    QList<QRectF> m_selectionRects;
+    void selectBetween(QPointF from, QPointF to);
 };
 
 } // namespace enarvi

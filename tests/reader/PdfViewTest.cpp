@@ -125,3 +125,38 @@ TEST_F(PdfViewTest, badFilesAreRefusedWithAReason)
 
 } // namespace
 } // namespace enarvi
+
+namespace enarvi {
+namespace {
+
+TEST_F(PdfViewTest, draggingSelectsTextOnlyWhenSwitchedOn)
+{
+    ASSERT_EQ(m_view.loadFromMemory(book("1005")), QString());
+    m_view.setPageIndex(6);
+    const QString text = m_view.pageText(6);
+    const int at = int(text.indexOf(QStringLiteral("Kunang-kunang")));
+    const QRectF word = m_view.geometry().pageToDevice(m_view.textRects(6, at, 13).first());
+    const QPoint from = QPointF(word.left() + 1, word.center().y()).toPoint();
+    const QPoint to = QPointF(word.right() - 1, word.center().y()).toPoint();
+
+    QTest::mousePress(m_view.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_view.viewport(), to);
+    QTest::mouseRelease(m_view.viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(m_view.selectionLength(), 0) << "selection is off by default";
+
+    m_view.setTextSelectionEnabled(true);
+    QSignalSpy changed(&m_view, &PdfView::selectionChanged);
+    QTest::mousePress(m_view.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_view.viewport(), to);
+    QTest::mouseRelease(m_view.viewport(), Qt::LeftButton, {}, to);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_GE(m_view.selectionStart(), at - 1);
+    EXPECT_LE(m_view.selectionStart(), at + 1);
+    EXPECT_TRUE(text.mid(m_view.selectionStart(), m_view.selectionLength()).contains(QStringLiteral("unang-kunan")))
+        << text.mid(m_view.selectionStart(), m_view.selectionLength()).toStdString();
+    m_view.setPageIndex(7);
+    EXPECT_EQ(m_view.selectionLength(), 0) << "a new page starts without a selection";
+}
+
+} // namespace
+} // namespace enarvi
