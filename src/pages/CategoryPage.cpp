@@ -11,19 +11,6 @@
 namespace enarvi {
 namespace {
 
-const Json &departments(const TOrveloLib &lib)
-{
-    static const Json empty = Json::array();
-    const Json &tree = lib.CategoryJson();
-    if (tree.is_object()) {
-        const auto it = tree.find("data_departemen");
-        if (it != tree.end() && it->is_array()) {
-            return *it;
-        }
-    }
-    return empty;
-}
-
 bool listedInSelector(const Json &department)
 {
     const QString name = parts::text(department, "nama_departemen");
@@ -41,11 +28,7 @@ QString categoryBoxes(const Json &department, bool forRefill)
     const QString departmentId = parts::text(department, "id_departemen");
     const QString end = forRefill ? QString() : QStringLiteral(";");
     QString boxes;
-    const auto categories = department.find("data_kategori");
-    if (categories == department.end() || !categories->is_array()) {
-        return boxes;
-    }
-    for (const Json &category : *categories) {
+    for (const Json &category : arrayMember(department, "data_kategori")) {
         const QString name = parts::text(category, "nama_kategori");
         boxes +=
             QStringLiteral("<div class=\"col-sm-3\"><div class=\"category-box\"><h3><a href=\"javascript:void(0);\" "
@@ -53,15 +36,12 @@ QString categoryBoxes(const Json &department, bool forRefill)
                 .arg(parts::appCall("kategoriKonten",
                                     {parts::text(category, "id_kategori"), QStringLiteral("1"), departmentId, name}),
                      end, forRefill ? htmlEscape(name) : sanitizeMarkup(name));
-        const auto subs = category.find("data_sub_kategori");
-        if (subs != category.end() && subs->is_array()) {
-            for (const Json &sub : *subs) {
-                const QString subName = parts::text(sub, "nama_sub_kategori");
-                boxes += QStringLiteral("<li><a href=\"javascript:void(0);\" onClick=\"%1%2\">%3</a></li>")
-                             .arg(parts::appCall("subKategoriKonten", {parts::text(sub, "id_sub_kategori"),
-                                                                       QStringLiteral("1"), departmentId, subName}),
-                                  end, htmlEscape(subName));
-            }
+        for (const Json &sub : arrayMember(category, "data_sub_kategori")) {
+            const QString subName = parts::text(sub, "nama_sub_kategori");
+            boxes += QStringLiteral("<li><a href=\"javascript:void(0);\" onClick=\"%1%2\">%3</a></li>")
+                         .arg(parts::appCall("subKategoriKonten", {parts::text(sub, "id_sub_kategori"),
+                                                                   QStringLiteral("1"), departmentId, subName}),
+                              end, htmlEscape(subName));
         }
         boxes += QStringLiteral("</ul></div></div>");
     }
@@ -73,7 +53,7 @@ QString categoryBoxes(const Json &department, bool forRefill)
 void renderCategoryHtmlFile(const TOrveloLib &lib, Browser &Chr)
 {
     runWriter(QStringLiteral("Error Exception #1270 : "), [&] {
-        const Json &all = departments(lib);
+        const Json &all = arrayMember(lib.CategoryJson(), "data_departemen");
         PageFile page(pagePath(lib, QStringLiteral("category.html")));
         parts::documentStart(page, QStringLiteral("Kategori Buku"), false, true);
         page << QLatin1String("<style>")
@@ -123,7 +103,7 @@ void renderCategoryHtmlFile(const TOrveloLib &lib, Browser &Chr)
 void renderDept(const TOrveloLib &lib, Browser &Chr, const QString &id_dept)
 {
     runWriter(QStringLiteral("Error Exception #1187 : "), [&] {
-        const Json &all = departments(lib);
+        const Json &all = arrayMember(lib.CategoryJson(), "data_departemen");
         if (all.empty()) {
             return;
         }

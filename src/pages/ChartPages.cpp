@@ -54,14 +54,6 @@ QString chartRow(const TOrveloLib &lib, const Json &book, const Chart &chart, bo
                     parts::appCall("bacaSection", {id}));
 }
 
-const Json &chartBooks(const TOrveloLib &lib)
-{
-    static const Json empty = Json::array();
-    const Json &reply = lib.ChartContentJson();
-    const auto data = reply.is_object() ? reply.find("data") : reply.end();
-    return data != reply.end() && data->is_array() ? *data : empty;
-}
-
 void writeFirstChartPage(const TOrveloLib &lib, Browser &Chr, const Chart &chart)
 {
     const Json &settings = librarySettings(lib);
@@ -89,7 +81,7 @@ void writeFirstChartPage(const TOrveloLib &lib, Browser &Chr, const Chart &chart
          << QStringLiteral("<li class=\"breadcrumb-item active\">%1</li>").arg(QLatin1String(chart.title))
          << QLatin1String("</ol>") << QLatin1String("</div>") << QLatin1String("<div class=\"row\">")
          << QLatin1String("<div id=\"listChart\" class=\"col-sm-10 col-sm-offset-1 list-chart\">");
-    for (const Json &book : chartBooks(lib)) {
+    for (const Json &book : arrayMember(lib.ChartContentJson(), "data")) {
         page << chartRow(lib, book, chart, true);
     }
     page << kChartMarker << QLatin1String("</div>") << QLatin1String("</div>")
@@ -112,7 +104,7 @@ void appendChartPage(const TOrveloLib &lib, Browser &Chr, const Chart &chart, in
         return;
     }
     QString rows;
-    for (const Json &book : chartBooks(lib)) {
+    for (const Json &book : arrayMember(lib.ChartContentJson(), "data")) {
         rows += chartRow(lib, book, chart, false);
     }
     rows.remove(QLatin1Char('\r'));

@@ -30,10 +30,7 @@ const Origin kOrigins[] = {
 void renderDetailContent(const TOrveloLib &lib, Browser &Chr, const QString &From)
 {
     runWriter(QStringLiteral("Error Exception #2764 : "), [&] {
-        const Json empty = Json::object();
-        const Json &reply = lib.DetailContentJson();
-        const auto found = reply.is_object() ? reply.find("data") : reply.end();
-        const Json &data = found != reply.end() && found->is_object() ? *found : empty;
+        const Json &data = objectMember(lib.DetailContentJson(), "data");
         const QString read = cssColour(parts::text(librarySettings(lib), "warna_hover_baca"));
         const auto value = [&data](const char *key) { return sanitizeMarkup(parts::text(data, key)); };
 

@@ -20,18 +20,6 @@ namespace {
 
 const QString kHomeMarker = QStringLiteral("<!--KONTEN-->");
 
-const Json &arrayMember(const Json &reply, const char *key)
-{
-    static const Json empty = Json::array();
-    if (reply.is_object()) {
-        const auto it = reply.find(key);
-        if (it != reply.end() && it->is_array()) {
-            return *it;
-        }
-    }
-    return empty;
-}
-
 QString sectionsMarkup(const TOrveloLib &lib, const Json &sections, const QString &separator)
 {
     QStringList pieces;

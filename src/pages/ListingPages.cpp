@@ -42,11 +42,8 @@ void writeListing(const TOrveloLib &lib, Browser &Chr, const Listing &listing, c
         << QLatin1String("</div>") << QLatin1String("<div class=\"row\">")
         << QStringLiteral("<div class=\"title-section-wrap\"><h2 class=\"title-section\">%1</h2></div>").arg(shownTitle)
         << QLatin1String("</div>") << QLatin1String("<div class=\"row small-gutters multiple-items\">");
-    const auto data = reply.is_object() ? reply.find("data") : reply.end();
-    if (data != reply.end() && data->is_array()) {
-        for (const Json &book : *data) {
-            page << parts::bookCard(lib, book, listing.detailFunction, false);
-        }
+    for (const Json &book : arrayMember(reply, "data")) {
+        page << parts::bookCard(lib, book, listing.detailFunction, false);
     }
     page << QLatin1String("</div>") << QLatin1String("</div>") << QLatin1String("</div>") << QLatin1String("</div>");
     parts::scriptsOfBookPages(page, false);

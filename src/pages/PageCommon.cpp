@@ -18,17 +18,36 @@ void showPage(const TOrveloLib &lib, Browser &browser, const QString &fileName)
     browser.load(QUrl::fromLocalFile(pagePath(lib, fileName)));
 }
 
-const Json &librarySettings(const TOrveloLib &lib)
+namespace {
+
+const Json &member(const Json &holder, const char *key, bool (Json::*isKind)() const noexcept, const Json &empty)
 {
-    static const Json empty = Json::object();
-    const Json &settings = lib.ClientJson();
-    if (settings.is_object()) {
-        const auto data = settings.find("data");
-        if (data != settings.end() && data->is_object()) {
-            return *data;
+    if (holder.is_object()) {
+        const auto it = holder.find(key);
+        if (it != holder.end() && ((*it).*isKind)()) {
+            return *it;
         }
     }
     return empty;
+}
+
+} // namespace
+
+const Json &arrayMember(const Json &holder, const char *key)
+{
+    static const Json empty = Json::array();
+    return member(holder, key, &Json::is_array, empty);
+}
+
+const Json &objectMember(const Json &holder, const char *key)
+{
+    static const Json empty = Json::object();
+    return member(holder, key, &Json::is_object, empty);
+}
+
+const Json &librarySettings(const TOrveloLib &lib)
+{
+    return objectMember(lib.ClientJson(), "data");
 }
 
 QString serviceImageUrl(const TOrveloLib &lib, const char *folder, const QString &fileName)

@@ -15,6 +15,10 @@ class TOrveloLib;
 QString pagePath(const TOrveloLib &lib, const QString &fileName);
 void showPage(const TOrveloLib &lib, Browser &browser, const QString &fileName);
 
+// A member of a reply that must be an array (or object); an empty one when it is absent or of another kind.
+const Json &arrayMember(const Json &holder, const char *key);
+const Json &objectMember(const Json &holder, const char *key);
+
 // The "data" object of the library settings (an empty object when there is none).
 const Json &librarySettings(const TOrveloLib &lib);
 

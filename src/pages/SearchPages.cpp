@@ -11,14 +11,6 @@
 namespace enarvi {
 namespace {
 
-const Json &results(const TOrveloLib &lib)
-{
-    static const Json empty = Json::array();
-    const Json &reply = lib.SearchContentJson();
-    const auto data = reply.is_object() ? reply.find("data") : reply.end();
-    return data != reply.end() && data->is_array() ? *data : empty;
-}
-
 long long totalRows(const TOrveloLib &lib)
 {
     return replyText(lib.SearchContentJson(), "total_rows").toLongLong();
@@ -72,7 +64,7 @@ void renderSearchResult(const TOrveloLib &lib, Browser &Chr, int Page, const QSt
                     .arg(sanitizeMarkup(Keyword), QString::number(total))
              << QLatin1String("</ol>") << QLatin1String("</div>")
              << QLatin1String("<div class=\"row small-gutters multiple-items\" id=\"contents\">");
-        for (const Json &book : results(lib)) {
+        for (const Json &book : arrayMember(lib.SearchContentJson(), "data")) {
             page << parts::bookCard(lib, book, "detailFromSearch", true);
         }
         page << QLatin1String("</div>");
@@ -106,7 +98,7 @@ void renderSearchKalimatResult(const TOrveloLib &lib, Browser &Chr, int page, co
                     .arg(sanitizeMarkup(keyword), QString::number(total))
              << QLatin1String("</ol>") << QLatin1String("</div>") << QLatin1String("<div class=\"row\">")
              << QLatin1String("<div id=\"listChart\" class=\"col-sm-10 col-sm-offset-1 list-chart\">");
-        for (const Json &match : results(lib)) {
+        for (const Json &match : arrayMember(lib.SearchContentJson(), "data")) {
             const QString id = parts::text(match, "id");
             file << QStringLiteral(
                         "<div class=\"row list-chart-row\"><div class=\"col-sm-2\"><img src=\"img/loading.jpg\" "

@@ -98,10 +98,7 @@ TEST(HostileReplies, everyRequestEndsInAReplyOfItsShape)
     test::TemporaryDataHome home;
     QTemporaryDir folder;
     const QString photo = folder.filePath(QStringLiteral("p.png"));
-    QFile file(photo);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("png");
-    file.close();
+    test::writeTestFile(photo, "png");
 
     RecordingServer server;
     TOrveloLib lib({.baseUrl = server.baseUrl(), .prepareDataFolder = true});

@@ -1,5 +1,6 @@
 // The requests made beside the catalogue: book and annotation files, region lists, registration.
 #include "RecordingServer.h"
+#include "TestEnvironment.h"
 #include "service/OrveloLib.h"
 #include "service/OutsideRequests.h"
 #include "service/ServiceReply.h"
@@ -17,11 +18,7 @@ using Names = std::vector<std::string>;
 
 MemberSession signedIn()
 {
-    MemberSession session;
-    session.userId = QStringLiteral("U42");
-    session.token = QStringLiteral("tok-123");
-    session.userLevel = QStringLiteral("3");
-    return session;
+    return test::signedInSession();
 }
 
 TEST(OutsideRequests, bookFileNamesStayOnePathSegment)
@@ -138,10 +135,7 @@ TEST(OutsideRequests, registrationRepliesForTransportFailureAndNonObjects)
 {
     QTemporaryDir folder;
     const QString photo = folder.filePath(QStringLiteral("p.png"));
-    QFile file(photo);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("png");
-    file.close();
+    test::writeTestFile(photo, "png");
 
     TOrveloLib down({.baseUrl = "http://127.0.0.1:" + std::to_string(test::closedPort()), .prepareDataFolder = false});
     const Json failed = registrationRequest(down, QStringLiteral("{}"), photo, photo);

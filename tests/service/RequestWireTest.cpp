@@ -101,11 +101,7 @@ std::vector<WireCase> wireCases()
 
 MemberSession signedIn()
 {
-    MemberSession session;
-    session.userId = QStringLiteral("U42");
-    session.token = QStringLiteral("tok-123");
-    session.userLevel = QStringLiteral("3");
-    return session;
+    return test::signedInSession();
 }
 
 std::string withUuid(std::string text, const TOrveloLib &lib)

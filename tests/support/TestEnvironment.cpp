@@ -1,6 +1,9 @@
 #include "TestEnvironment.h"
 
+#include "service/OrveloLib.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 namespace enarvi::test {
 
@@ -32,6 +35,28 @@ ServiceUrlOverride::~ServiceUrlOverride()
         qunsetenv("ENARVI_SERVICE_URL");
     } else {
         qputenv("ENARVI_SERVICE_URL", m_previous);
+    }
+}
+
+} // namespace enarvi::test
+
+namespace enarvi::test {
+
+MemberSession signedInSession()
+{
+    MemberSession session;
+    session.userId = QStringLiteral("U42");
+    session.token = QStringLiteral("tok-123");
+    session.userLevel = QStringLiteral("3");
+    return session;
+}
+
+void writeTestFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
     }
 }
 

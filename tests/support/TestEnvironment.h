@@ -32,3 +32,17 @@ private:
 };
 
 } // namespace enarvi::test
+
+namespace enarvi {
+struct MemberSession;
+}
+
+namespace enarvi::test {
+
+// A signed-in member as the tests use one: id "U42", token "tok-123", level "3".
+MemberSession signedInSession();
+
+// Writes `bytes` into a new file, creating its folder.
+void writeTestFile(const QString &path, const QByteArray &bytes);
+
+} // namespace enarvi::test
