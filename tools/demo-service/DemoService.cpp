@@ -85,6 +85,24 @@ bool containsFolded(const std::string &haystack, const std::string &needle)
     return lower(haystack).find(lower(needle)) != std::string::npos;
 }
 
+// The list `childKey` of the region with this id, anywhere in the tree.
+const Json *regionsBelow(const Json &regions, const std::string &id, const char *childKey)
+{
+    for (const Json &region : regions) {
+        if (region.value("id", std::string()) == id && region.contains(childKey)) {
+            return &region[childKey];
+        }
+        for (const char *key : {"kota", "kecamatan", "kelurahan"}) {
+            if (region.contains(key)) {
+                if (const Json *found = regionsBelow(region[key], id, childKey)) {
+                    return found;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 DemoService::DemoService(ServiceOptions options)
@@ -610,68 +628,24 @@ void DemoService::installAccountRoutes()
         }
         return success("Registrasi berhasil");
     });
-    const auto regions = [this](std::vector<std::string> path) {
-        return [this, path](const httplib::Request &request) {
-            // Walk down the region tree by the ids in the address.
-            const Json *level = &m_catalog.regions()["provinsi"];
-            for (size_t depth = 0; depth < path.size(); ++depth) {
-                const std::string id = request.matches[depth + 1];
-                const Json *found = nullptr;
-                for (const Json &region : *level) {
-                    if (region["id"] == id) {
-                        found = &region[path[depth]];
-                    }
-                }
-                if (!found) {
-                    return failure("Wilayah tidak ditemukan");
-                }
-                level = found;
-            }
-            Json reply = success();
-            reply["data"] = Json::array();
-            for (const Json &region : *level) {
-                reply["data"].push_back({{"id", region["id"]}, {"nama", region["nama"]}});
-            }
-            return reply;
-        };
+    // A region list: the provinces, or the regions directly below the one whose id is in the address.
+    const auto regionList = [](const Json &regions) {
+        Json reply = success();
+        reply["data"] = Json::array();
+        for (const Json &region : regions) {
+            reply["data"].push_back({{"id", region["id"]}, {"nama", region["nama"]}});
+        }
+        return reply;
     };
-    route("GET", "/api/generic/provinsi", regions({}));
-    route("GET", R"(/api/generic/kota/([0-9]+))",
-          [this, regions](const httplib::Request &request) { return regions({"kota"})(request); });
-    route("GET", R"(/api/generic/kecamatan/([0-9]+))", [this](const httplib::Request &request) {
-        const std::string id = request.matches[1];
-        for (const Json &province : m_catalog.regions()["provinsi"]) {
-            for (const Json &city : province["kota"]) {
-                if (city["id"] == id) {
-                    Json reply = success();
-                    reply["data"] = Json::array();
-                    for (const Json &district : city["kecamatan"]) {
-                        reply["data"].push_back({{"id", district["id"]}, {"nama", district["nama"]}});
-                    }
-                    return reply;
-                }
-            }
-        }
-        return failure("Wilayah tidak ditemukan");
-    });
-    route("GET", R"(/api/generic/kelurahan/([0-9]+))", [this](const httplib::Request &request) {
-        const std::string id = request.matches[1];
-        for (const Json &province : m_catalog.regions()["provinsi"]) {
-            for (const Json &city : province["kota"]) {
-                for (const Json &district : city["kecamatan"]) {
-                    if (district["id"] == id) {
-                        Json reply = success();
-                        reply["data"] = Json::array();
-                        for (const Json &village : district["kelurahan"]) {
-                            reply["data"].push_back({{"id", village["id"]}, {"nama", village["nama"]}});
-                        }
-                        return reply;
-                    }
-                }
-            }
-        }
-        return failure("Wilayah tidak ditemukan");
-    });
+    route("GET", "/api/generic/provinsi",
+          [this, regionList](const httplib::Request &) { return regionList(m_catalog.regions()["provinsi"]); });
+    for (const char *level : {"kota", "kecamatan", "kelurahan"}) {
+        route("GET", std::string("/api/generic/") + level + "/([0-9]+)",
+              [this, regionList, level](const httplib::Request &request) {
+                  const Json *below = regionsBelow(m_catalog.regions()["provinsi"], request.matches[1], level);
+                  return below ? regionList(*below) : failure("Wilayah tidak ditemukan");
+              });
+    }
 }
 
 void DemoService::installFileRoutes()
