@@ -118,11 +118,11 @@ void LibraryController::onReadFromChart(const QVariantMap &, const Json &reply)
         showBox(BoxKind::Error, QStringLiteral("Request Detail Error. Check Your Connection"));
         return;
     }
-    if (commonSteps(reply, kWordingD)) {
+    if (commonSteps(reply, kWordingD) && !refuseOpenBook(detailContentId(reply))) {
         m_host.ShowView(3);
         m_host.loadPageFile(3, QStringLiteral("loading.html"));
         ShowChartsAfterOpen = true;
-        m_host.startBookDownload();
+        startBookDownload();
     }
 }
 
@@ -133,10 +133,16 @@ void LibraryController::onReadFromSentence(const QVariantMap &, const Json &repl
         showBox(BoxKind::Error, QStringLiteral("Request Detail Error. Check Your Connection"));
         return;
     }
-    if (commonSteps(reply, kWordingD)) {
-        ShowSentenceResultsAfterOpen = true;
-        m_host.startBookDownload();
+    if (!commonSteps(reply, kWordingD)) {
+        return;
     }
+    if (refuseOpenBook(detailContentId(reply))) {
+        SentencePageIndex = 0;
+        m_host.ShowView(7);
+        return;
+    }
+    ShowSentenceResultsAfterOpen = true;
+    startBookDownload();
 }
 
 } // namespace enarvi

@@ -6,6 +6,7 @@
 #include "app/core/BackgroundTask.h"
 #include "app/core/MessageBoxes.h"
 #include "pages/PageWriter.h"
+#include "reader/ReaderPanel.h"
 #include "service/OrveloLib.h"
 
 namespace enarvi {
@@ -24,6 +25,10 @@ void LibraryController::setClosing()
     MainClosing = true;
     // Dropped, not waited for: a late completion finds MainClosing and does nothing.
     CurrentTask = nullptr;
+    if (m_download) {
+        m_download->stop();
+        m_download = nullptr;
+    }
 }
 
 BackgroundTask *LibraryController::startTask(const QString &name, const QVariantMap &parameters, Worker worker,
@@ -62,7 +67,7 @@ void LibraryController::showLoading(int browser)
 
 bool LibraryController::refuseWhenThreeBooks()
 {
-    if (OpenBookCount >= 3) {
+    if (m_reader && m_reader->OpenBookCount >= 3) {
         showBox(BoxKind::Warning, QStringLiteral("Anda melebihi batas baca sebanyak 3 Buku"));
         return true;
     }
@@ -237,8 +242,11 @@ void LibraryController::ProcessMessageReceived(int sender, const QString &name, 
         if (refuseWhenThreeBooks()) {
             return;
         }
+        if (refuseOpenBook(detailContentId(m_lib->DetailContentJson()))) {
+            return;
+        }
         showLoading(3);
-        m_host.startBookDownload();
+        startBookDownload();
     } else if (name == QLatin1String("bacaSection")) {
         if (refuseWhenThreeBooks()) {
             return;

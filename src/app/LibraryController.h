@@ -15,6 +15,8 @@ namespace enarvi {
 
 class BackgroundTask;
 class LibraryViewHost;
+class TReaderPanel;
+struct HttpResponse;
 class TOrveloLib;
 
 // The messages of the library pages and what follows them: the dispatcher, the session (sign-in chain,
@@ -33,12 +35,13 @@ public:
 
     // Closing was accepted: completions that arrive later change nothing.
     void setClosing();
+    // The reader that borrowed books open in.
+    void setReader(TReaderPanel *reader) { m_reader = reader; }
 
     bool MainClosing = false;
     int HomePageIndex = 0;
     int HomeSectionsLoaded = 0;
     int HomeSectionsCount = 0;
-    int OpenBookCount = 0;
     int SentencePageIndex = 0;
     QString SentenceKeyword;
     bool ShowChartsAfterOpen = false;
@@ -48,10 +51,13 @@ public:
     [[nodiscard]] std::shared_ptr<std::atomic_bool> searchRunningFlag() const { return m_searchRunning; }
 
     [[nodiscard]] BackgroundTask *currentTask() const { return CurrentTask; }
+    [[nodiscard]] bool downloadRunning() const { return !m_download.isNull(); }
 
 Q_SIGNALS:
     // A completion handler has done its work (tests wait for it).
     void taskCompleted(const QString &name);
+    // A read that got past its first checks has ended: the book is open, or the member was told why not.
+    void openingEnded();
 
 private:
     using Worker = std::function<Json(const TOrveloLib &)>;
@@ -86,14 +92,33 @@ private:
     // The common steps: true when the reply is a success and the handler's action should run.
     bool commonSteps(const Json &reply, const QString &wording, int afterErrorView = 0);
 
+    // Borrowing.
+    bool refuseOpenBook(const QString &contentId);
+    void startBookDownload();
+    void netRequestRequestCompleted(long status, std::string body);
+    void netRequestRequestError(const QString &error);
+    void startReadPermission(const QString &contentId);
+    void onReadPermission(const Json &reply, const QString &annotationFailure);
+    void showDownloadProgress(long long received, long long total);
+
     void startDetail(const QString &id, const QString &from, SlotRule slot, Completion completion);
     void startChart(const QString &type, int page, SlotRule slot);
 
     std::shared_ptr<TOrveloLib> m_lib;
     LibraryViewHost &m_host;
     QPointer<BackgroundTask> CurrentTask;
+    QPointer<BackgroundTask> m_download;
+    QByteArray DownloadedBook;
+    TReaderPanel *m_reader = nullptr;
     std::shared_ptr<std::atomic_bool> m_searchRunning = std::make_shared<std::atomic_bool>(false);
 };
+
+// A member of the detail reply's "data" as text ("" when absent or not a value).
+QString detailDataText(const Json &detail, const char *key);
+inline QString detailContentId(const Json &detail)
+{
+    return detailDataText(detail, "id");
+}
 
 inline const QString kWordingP = QStringLiteral("Authentication Error : Akun Anda Digunakan Pada Perangkat Lain");
 inline const QString kWordingD = QStringLiteral("Authentication Error : Akun Anda Digunakan Di Perangkat Lain");

@@ -22,8 +22,8 @@ public:
     virtual void setHeaderVisible(bool visible) = 0;
     virtual void showRegistration() = 0;
     virtual void showForgotPassword() = 0;
-    // Starts borrowing the book whose detail reply the client holds.
-    virtual void startBookDownload() = 0;
+    // Brings the reader view to the front.
+    virtual void showReader() = 0;
 };
 
 } // namespace enarvi

@@ -9,6 +9,8 @@
 #include "bridge/AppBridge.h"
 #include "bridge/LibraryPage.h"
 #include "pages/PageWriter.h"
+#include "reader/GlyphButton.h"
+#include "reader/ReaderPanel.h"
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
 
@@ -25,33 +27,6 @@
 #include <QWebEngineView>
 
 namespace enarvi {
-namespace {
-
-QString iconFontFamily()
-{
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/fa-solid-900.ttf"));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QString() : families.first();
-    }();
-    return family;
-}
-
-QPushButton *glyphButton(QWidget *parent, const char *name, char16_t glyph, const QString &hint)
-{
-    auto *button = new QPushButton(QString(QChar(glyph)), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFixedSize(32, 32);
-    QFont font(iconFontFamily());
-    font.setPixelSize(20);
-    button->setFont(font);
-    button->setToolTip(hint);
-    // Glyph-only buttons are found by their hint, by screen readers and tests alike.
-    button->setAccessibleName(hint);
-    return button;
-}
-
-} // namespace
 
 TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidget *parent)
     : QWidget(parent)
@@ -93,18 +68,21 @@ void TFormMain::buildHeader()
     auto *row = new QHBoxLayout(PanelHeader);
     row->setContentsMargins(8, 4, 6, 4);
     row->setSpacing(6);
-    btnLibrary = glyphButton(PanelHeader, "btnLibrary", 0xF00A, QStringLiteral("Daftar Buku"));
-    btnReader = glyphButton(PanelHeader, "btnReader", 0xF02D, QStringLiteral("Reader Buku"));
-    btnHelp = glyphButton(PanelHeader, "btnHelp", 0xF059, QStringLiteral("Bantuan"));
-    btnAbout = glyphButton(PanelHeader, "btnAbout", 0xF05A, QStringLiteral("Tentang Aplikasi"));
+    btnLibrary = glyphButton(PanelHeader, QStringLiteral("btnLibrary"), 0xF00A, 20, QStringLiteral("Daftar Buku"),
+                             QSize(32, 32));
+    btnReader =
+        glyphButton(PanelHeader, QStringLiteral("btnReader"), 0xF02D, 20, QStringLiteral("Reader Buku"), QSize(32, 32));
+    btnHelp = glyphButton(PanelHeader, QStringLiteral("btnHelp"), 0xF059, 20, QStringLiteral("Bantuan"), QSize(32, 32));
+    btnAbout = glyphButton(PanelHeader, QStringLiteral("btnAbout"), 0xF05A, 20, QStringLiteral("Tentang Aplikasi"),
+                           QSize(32, 32));
     row->addWidget(btnLibrary);
     row->addWidget(btnReader);
     row->addStretch(1);
     row->addWidget(btnHelp);
     row->addWidget(btnAbout);
-    connect(btnLibrary, &QPushButton::clicked, this, &TFormMain::btnLibraryClick);
-    connect(btnReader, &QPushButton::clicked, this, &TFormMain::btnReaderClick);
-    connect(btnAbout, &QPushButton::clicked, this, &TFormMain::btnAboutClick);
+    connect(btnLibrary, &QToolButton::clicked, this, &TFormMain::btnLibraryClick);
+    connect(btnReader, &QToolButton::clicked, this, &TFormMain::btnReaderClick);
+    connect(btnAbout, &QToolButton::clicked, this, &TFormMain::btnAboutClick);
 }
 
 void TFormMain::buildLibraryView()
@@ -126,28 +104,14 @@ void TFormMain::buildLibraryView()
 
 void TFormMain::buildReaderView()
 {
-    PanelReader = new QWidget(m_views);
-    PanelReader->setObjectName(QStringLiteral("PanelReader"));
-    auto *column = new QVBoxLayout(PanelReader);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    PanelToolbar = new QFrame(PanelReader);
-    PanelToolbar->setObjectName(QStringLiteral("PanelToolbar"));
-    PanelToolbar->setFixedHeight(71);
-    PanelToolbar->setAutoFillBackground(true);
-    QPalette silver = PanelToolbar->palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    PanelToolbar->setPalette(silver);
-    column->addWidget(PanelToolbar);
-    PageControl1 = new QStackedWidget(PanelReader);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    for (size_t i = 0; i < m_tabSheets.size(); ++i) {
-        m_tabSheets[i] = new QWidget(PageControl1);
-        m_tabSheets[i]->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
-        PageControl1->addWidget(m_tabSheets[i]);
-    }
-    column->addWidget(PageControl1, 1);
+    PanelReader = new TReaderPanel(m_lib, m_views);
     m_views->addWidget(PanelReader);
+    m_controller->setReader(PanelReader);
+    connect(PanelReader, &TReaderPanel::uploadsFinished, this, [this] {
+        if (m_closeAfterUploads) {
+            close();
+        }
+    });
 }
 
 void TFormMain::FormCreate()
@@ -291,10 +255,9 @@ void TFormMain::showForgotPassword()
     }
 }
 
-void TFormMain::startBookDownload()
+void TFormMain::showReader()
 {
-    // Borrowing arrives with the reader; until then the member is taken back to the book's page.
-    loadPageFile(3, QStringLiteral("detail.html"));
+    m_views->setCurrentWidget(PanelReader);
 }
 
 void TFormMain::setSecondaryWindows(QWidget *about, QWidget *registration, QWidget *forgotPassword)
@@ -332,25 +295,22 @@ void TFormMain::btnAboutClick()
     }
 }
 
-bool TFormMain::hasOpenBook() const
-{
-    for (QWidget *sheet : m_tabSheets) {
-        if (!sheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void TFormMain::closeEvent(QCloseEvent *event)
 {
-    if (hasOpenBook()) {
+    if (PanelReader->hasOpenBook()) {
         showBox(BoxKind::Warning, QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum "
                                                  "menutup aplikasi ini"));
         event->ignore();
         return;
     }
     m_controller->setClosing();
+    if (PanelReader->uploadsPending()) {
+        // A returned book's documents are still on their way: the window goes, the program waits for them.
+        m_closeAfterUploads = true;
+        hide();
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 class QFrame;
-class QPushButton;
+class QToolButton;
 class QStackedWidget;
 class QWebEngineView;
 
@@ -19,6 +19,7 @@ namespace enarvi {
 class LibraryController;
 class TFormSplash;
 class TOrveloLib;
+class TReaderPanel;
 class WebEngineBrowser;
 
 // The main window: header bar, the library view with its seven browsers, and the reader view.
@@ -42,13 +43,14 @@ public:
     void setHeaderVisible(bool visible) override;
     void showRegistration() override;
     void showForgotPassword() override;
-    void startBookDownload() override;
+    void showReader() override;
 
     // The view, with its page (made on first use).
     QWebEngineView *Chromium(int number) { return ensurePage(number); }
     [[nodiscard]] QWidget *currentView() const;
     [[nodiscard]] QWebEngineView *topBrowser() const;
     [[nodiscard]] LibraryController &controller() const { return *m_controller; }
+    [[nodiscard]] TReaderPanel &reader() const { return *PanelReader; }
     [[nodiscard]] bool headerVisible() const;
 
     void setSecondaryWindows(QWidget *about, QWidget *registration, QWidget *forgotPassword);
@@ -69,7 +71,6 @@ private:
     void buildLibraryView();
     void buildReaderView();
     void showSignInOrError();
-    bool hasOpenBook() const;
 
     void btnLibraryClick();
     void btnReaderClick();
@@ -79,19 +80,17 @@ private:
     TFormSplash &m_splash;
     bool m_settingsReady = false;
     bool m_shownOnce = false;
+    bool m_closeAfterUploads = false;
     QPixmap m_notesImage;
 
     QFrame *PanelHeader = nullptr;
-    QPushButton *btnLibrary = nullptr;
-    QPushButton *btnReader = nullptr;
-    QPushButton *btnHelp = nullptr;
-    QPushButton *btnAbout = nullptr;
+    QToolButton *btnLibrary = nullptr;
+    QToolButton *btnReader = nullptr;
+    QToolButton *btnHelp = nullptr;
+    QToolButton *btnAbout = nullptr;
     QStackedWidget *m_views = nullptr;
     QStackedWidget *panelBrowser = nullptr;
-    QWidget *PanelReader = nullptr;
-    QFrame *PanelToolbar = nullptr;
-    QStackedWidget *PageControl1 = nullptr;
-    std::array<QWidget *, 3> m_tabSheets{};
+    TReaderPanel *PanelReader = nullptr;
     std::array<QWebEngineView *, 7> m_browsers{};
     std::array<std::unique_ptr<WebEngineBrowser>, 7> m_browserSeams;
     std::array<bool, 7> m_pageCreated{};

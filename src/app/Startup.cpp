@@ -9,6 +9,7 @@
 #include "dialogs/ForgotPass.h"
 #include "dialogs/InfoBuku.h"
 #include "dialogs/UserRegister.h"
+#include "reader/ReaderPanel.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -58,6 +59,8 @@ Startup::Outcome Startup::prepare()
     m_forgotPass = std::make_unique<TFormForgotPass>(m_splash->orveloLib());
     m_about = std::make_unique<TFormAbout>();
     m_main->setSecondaryWindows(m_about.get(), m_registrasi.get(), m_forgotPass.get());
+    QObject::connect(&m_main->reader(), &TReaderPanel::infoRequested, m_infoBuku.get(),
+                     [info = m_infoBuku.get()](const TDetailBook &book) { info->showForBook(&book); });
 
     while (!(m_splash->completed && m_main->settingsReady())) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

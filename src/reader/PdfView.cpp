@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace enarvi {
 namespace {
 
@@ -87,7 +89,11 @@ int PdfView::pageCount() const
 
 void PdfView::setPageIndex(int index)
 {
-    if (index < 0 || index >= pageCount() || index == m_page) {
+    if (pageCount() == 0) {
+        return;
+    }
+    index = std::clamp(index, 0, pageCount() - 1);
+    if (index == m_page) {
         return;
     }
     m_page = index;

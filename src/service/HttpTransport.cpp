@@ -188,6 +188,7 @@ HttpResponse performHttp(const HttpRequest &request)
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
 
     if (result != CURLE_OK) {
+        response.transportFailed = true;
         if (transfer.readTimedOut) {
             response.error = "Read timed out.";
         } else if (result == CURLE_ABORTED_BY_CALLBACK) {

@@ -50,6 +50,8 @@ struct HttpResponse
 {
     // False for any transport failure or an HTTP error status; error then says why.
     bool ok = false;
+    // The exchange itself broke (no connection, time-out, cut off, cancelled), whatever status came first.
+    bool transportFailed = false;
     long status = 0;
     std::string body;
     std::string error;

@@ -62,6 +62,15 @@ QString replyText(const Json &holder, std::string_view key)
     return QString::fromStdString(replyString(holder, key));
 }
 
+QString replyTextOr(const Json &holder, std::string_view key)
+{
+    try {
+        return replyText(holder, key);
+    } catch (const ReplyError &) {
+        return {};
+    }
+}
+
 std::string replyCode(const Json &reply)
 {
     try {

@@ -34,6 +34,8 @@ Json parseReply(std::string_view body, std::string_view prefix);
 // "false", an absent member (or a non-object holder) as empty text. A null member raises ReplyError.
 QString replyText(const Json &holder, std::string_view key);
 std::string replyString(const Json &holder, std::string_view key);
+// The same, with a null member read as empty text.
+QString replyTextOr(const Json &holder, std::string_view key);
 
 // "code" as text; a null or malformed "code" counts as no code at all.
 std::string replyCode(const Json &reply);

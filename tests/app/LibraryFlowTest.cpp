@@ -1,5 +1,6 @@
 // The library view end to end: real pages in the real views, the real bridge, the demo service.
 #include "DemoService.h"
+#include "LibraryFixture.h"
 #include "RecordingServer.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
@@ -10,6 +11,7 @@
 #include "app/SystemShell.h"
 #include "app/bridge/AppBridge.h"
 #include "app/bridge/LibraryPage.h"
+#include "reader/ReaderPanel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,84 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::ViewDriver;
 
-class LibraryFlow : public ::testing::Test
+class LibraryFlow : public test::LibraryFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_service.start());
-        m_url = std::make_unique<test::ServiceUrlOverride>(m_service.baseUrl());
-        setUrlOpener([this](const QUrl &url) {
-            m_opened.append(url);
-            return true;
-        });
-        m_startup = std::make_unique<Startup>();
-        ASSERT_EQ(m_startup->prepare(), Startup::Outcome::Running);
-        ASSERT_TRUE(view(1).waitForPage(QStringLiteral("login.html")));
-        QObject::connect(&controller(), &LibraryController::taskCompleted,
-                         [this](const QString &name) { ++m_completed[name]; });
-        m_service.clearRequests();
-    }
-
-    void TearDown() override
-    {
-        m_startup.reset();
-        setUrlOpener({});
-    }
-
-    TFormMain &main() { return *m_startup->mainWindow(); }
-    LibraryController &controller() { return main().controller(); }
-    ViewDriver view(int number) { return ViewDriver(*main().Chromium(number)); }
-    int topBrowser() { return main().topBrowser()->objectName().mid(8).toInt(); }
-
-    std::vector<std::string> paths()
-    {
-        std::vector<std::string> list;
-        for (const auto &request : m_service.requests()) {
-            if (request.path.starts_with("/api/")) {
-                list.push_back(request.path);
-            }
-        }
-        return list;
-    }
-
-    // Runs an action and waits until one more catalogue task of this name has completed.
-    template<typename Action>
-    bool completes(const QString &name, Action action)
-    {
-        const int before = m_completed.value(name);
-        action();
-        return test::processUntil([&] { return m_completed.value(name) > before; });
-    }
-
-    void signIn(const QString &email = QStringLiteral("anggota@lembara.id"),
-                const QString &password = QStringLiteral("Baca2026"))
-    {
-        view(1).eval(
-            QStringLiteral("$('#email').val('%1'); $('#kata_sandi').val('%2'); $('#login_form').submit(); true")
-                .arg(email, password));
-    }
-
-    void signInToHome()
-    {
-        ASSERT_TRUE(completes(QStringLiteral("HomeRequest"), [&] { signIn(); }));
-        ASSERT_TRUE(view(1).waitForPage(QStringLiteral("index.html")));
-        view(1).eval(QStringLiteral("$('#myModal').modal('hide'); true"));
-    }
-
-    void fault(const std::string &path, nlohmann::json spec)
-    {
-        spec["path"] = path;
-        m_service.faults().set(path, demo::FaultTable::fromJson(spec));
-    }
-
-    test::TemporaryDataHome m_home;
-    demo::DemoService m_service;
-    std::unique_ptr<test::ServiceUrlOverride> m_url;
-    test::ScriptedMessageBoxes m_boxes;
-    QList<QUrl> m_opened;
-    QHash<QString, int> m_completed;
-    std::unique_ptr<Startup> m_startup;
 };
 
 TEST_F(LibraryFlow, signInFetchesMemberBannersMenuAndHome)
@@ -249,11 +175,11 @@ TEST_F(LibraryFlow, searchesAndTheirRules)
 TEST_F(LibraryFlow, signOutAndTheThreeBookLimit)
 {
     signInToHome();
-    controller().OpenBookCount = 3;
+    main().reader().OpenBookCount = 3;
     view(1).eval(QStringLiteral("app.bacaSection('1001'); true"));
     EXPECT_TRUE(test::processUntil([&] { return !m_boxes.shown().empty(); }));
     EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Anda melebihi batas baca sebanyak 3 Buku"));
-    controller().OpenBookCount = 0;
+    main().reader().OpenBookCount = 0;
 
     m_boxes.answerNext(BoxAnswer::Cancel);
     view(1).eval(QStringLiteral("app.logout(); true"));

@@ -39,7 +39,6 @@ TEST_F(PdfViewTest, loadsPagesAndTurnsThem)
     QSignalSpy changes(&m_view, &PdfView::pageChanged);
     m_view.setPageIndex(6);
     m_view.setPageIndex(6);
-    m_view.setPageIndex(99);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes.at(0).at(0).toInt(), 6);
     EXPECT_TRUE(m_view.pageText(6).contains(QStringLiteral("Kunang-kunang")));
@@ -47,6 +46,11 @@ TEST_F(PdfViewTest, loadsPagesAndTurnsThem)
     for (const int page : {5, 6, 7}) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_view.isRendered(page); }, 10000)) << page;
     }
+    // An index outside the document is kept within it.
+    m_view.setPageIndex(99);
+    EXPECT_EQ(m_view.pageIndex(), 19);
+    m_view.setPageIndex(-5);
+    EXPECT_EQ(m_view.pageIndex(), 0);
 }
 
 TEST_F(PdfViewTest, textRectanglesStayOnTheirWordsAtEveryZoomAndScroll)

@@ -191,6 +191,9 @@ void DemoService::record(const httplib::Request &request)
 
 void DemoService::send(const httplib::Request &request, httplib::Response &response, Json reply)
 {
+    if (request.method == "POST") {
+        record(request);
+    }
     std::string body = reply.dump();
     if (const auto fault = m_faults.find(request.path)) {
         if (fault->delayMs > 0) {
@@ -217,6 +220,47 @@ void DemoService::send(const httplib::Request &request, httplib::Response &respo
         }
     }
     response.set_content(body, kJsonType);
+}
+
+void DemoService::sendFile(const httplib::Request &request, httplib::Response &response,
+                           std::shared_ptr<const std::string> content, const char *contentType)
+{
+    if (const auto fault = m_faults.find(request.path)) {
+        if (fault->delayMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        }
+        if (fault->status != 0) {
+            response.status = fault->status;
+        }
+        if (fault->rawText) {
+            content = std::make_shared<const std::string>(*fault->rawText);
+        } else if (fault->body == "empty") {
+            content = std::make_shared<const std::string>();
+        } else if (fault->body == "truncated") {
+            content = std::make_shared<const std::string>(content->substr(0, content->size() / 2));
+        } else if (fault->body == "reset") {
+            // The length promised is the whole file; the connection closes after half of it.
+            const size_t half = content->size() / 2;
+            response.set_content_provider(content->size(), contentType,
+                                          [content, half](size_t offset, size_t length, httplib::DataSink &sink) {
+                                              if (offset >= half) {
+                                                  return false;
+                                              }
+                                              sink.write(content->data() + offset, std::min(length, half - offset));
+                                              return true;
+                                          });
+            return;
+        }
+    }
+    if (content->empty()) {
+        response.set_content(std::string(), contentType);
+        return;
+    }
+    response.set_content_provider(content->size(), contentType,
+                                  [content](size_t offset, size_t length, httplib::DataSink &sink) {
+                                      sink.write(content->data() + offset, std::min(length, content->size() - offset));
+                                      return true;
+                                  });
 }
 
 void DemoService::route(const char *method, const std::string &pattern, Handler handler)
@@ -290,7 +334,10 @@ void DemoService::installRoutes()
     // every keep-alive reply.
     server.set_tcp_nodelay(true);
     server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
-        record(request);
+        // A POST body is read only after this point: those requests are recorded when answered.
+        if (request.method != "POST") {
+            record(request);
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_exception_handler([](const httplib::Request &, httplib::Response &response, std::exception_ptr error) {
@@ -577,7 +624,7 @@ void DemoService::installReadingRoutes()
                           response.status = 404;
                           return;
                       }
-                      response.set_content(saved->dump(2), kJsonType);
+                      sendFile(request, response, std::make_shared<const std::string>(saved->dump(2)), kJsonType);
                   });
 }
 
@@ -674,8 +721,7 @@ void DemoService::installFileRoutes()
             response.status = 404;
             return;
         }
-        const auto pdf = m_bookFiles.pdf(*book);
-        response.set_content(pdf->data(), pdf->size(), "application/pdf");
+        sendFile(request, response, m_bookFiles.pdf(*book), "application/pdf");
     });
 }
 

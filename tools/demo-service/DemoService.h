@@ -76,6 +76,9 @@ private:
     void route(const char *method, const std::string &pattern, Handler handler);
     void memberRoute(const char *method, const std::string &pattern, MemberHandler handler);
     void send(const httplib::Request &request, httplib::Response &response, Json reply);
+    // A file's bytes, with the path's fault applied; copied only when a fault asks for it.
+    void sendFile(const httplib::Request &request, httplib::Response &response,
+                  std::shared_ptr<const std::string> content, const char *contentType);
     void record(const httplib::Request &request);
 
     [[nodiscard]] Json bookListItem(const Json &book) const;

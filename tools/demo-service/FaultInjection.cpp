@@ -36,6 +36,9 @@ Fault FaultTable::fromJson(const nlohmann::json &spec)
     if (spec.contains("msg") && spec["msg"].is_string()) {
         fault.msg = spec["msg"].get<std::string>();
     }
+    if (spec.contains("raw_text") && spec["raw_text"].is_string()) {
+        fault.rawText = spec["raw_text"].get<std::string>();
+    }
     if (spec.contains("raw")) {
         fault.rawBody = spec["raw"];
     }

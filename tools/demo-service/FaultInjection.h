@@ -12,11 +12,14 @@ namespace enarvi::demo {
 struct Fault
 {
     int delayMs = 0;
-    int status = 0;   // HTTP status to answer with instead of 200 (0: keep)
-    std::string body; // "empty", "blank", "malformed", "array" or "" (keep the normal reply)
+    int status = 0; // HTTP status to answer with instead of 200 (0: keep)
+    // JSON replies: "empty", "blank", "malformed", "array"; files: "empty", "truncated" (the first half),
+    // "reset" (the connection drops halfway); "" keeps the normal content.
+    std::string body;
     std::optional<std::string> code;
     std::optional<std::string> msg;
     std::optional<nlohmann::json> rawBody; // exact JSON to send instead
+    std::optional<std::string> rawText;    // exact bytes to send instead (text in the admin call)
 };
 
 class FaultTable

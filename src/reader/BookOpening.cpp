@@ -1,0 +1,169 @@
+// Placing a granted loan in a tab, and taking a failed opening back whole.
+#include "PdfView.h"
+#include "ReaderPanel.h"
+#include "ReaderToolbar.h"
+#include "app/core/MessageBoxes.h"
+#include "service/OrveloLib.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabWidget>
+
+namespace enarvi {
+namespace {
+
+// The saved annotations as the service sent them, or why they cannot be used. Anything but an object
+// with an item list would be sent back on return in place of the member's marks.
+std::optional<Json> readAnnotationFile(const QString &path, QString &failure)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = QStringLiteral("The saved annotations cannot be read: ") + file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    Json document = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    const auto items = document.is_object() ? document.find("data") : document.end();
+    if (!document.is_object() || items == document.end() || !items->is_array()) {
+        failure = QStringLiteral("The saved annotations are not an annotation document");
+        return std::nullopt;
+    }
+    return document;
+}
+
+} // namespace
+
+QString TReaderPanel::temporaryAnnotationFile() const
+{
+    return m_lib->DataPath() + QStringLiteral("/tempAnnot.json");
+}
+
+bool TReaderPanel::openGrantedBook(const Json &detail, const Json &permission, BookOpening opening)
+{
+    auto record = std::make_unique<TDetailBook>(TDetailBook::fromReplies(detail, permission));
+    const QString contentId = record->id;
+    if (isOpen(contentId)) {
+        QFile::remove(temporaryAnnotationFile());
+        showBox(BoxKind::Error, QStringLiteral("Error Exception #1098 : Buku ini sedang dibaca"));
+        return false;
+    }
+    TDetailBook *book = record.get();
+    OpenBooks.emplace(contentId, std::move(record));
+    ++OpenBookCount;
+
+    const int slot = firstFreeSlot();
+    if (slot < 0) {
+        showBox(BoxKind::Warning, QStringLiteral("Anda melebihi batas baca sebanyak 3 Buku"));
+        takeBack(slot, contentId, *book);
+        return false;
+    }
+    if (const auto failure = streamProcess(slot, detail, opening)) {
+        showBox(BoxKind::Error, QStringLiteral("Error Exception #1287 : ") + *failure);
+        takeBack(slot, contentId, *book);
+        return false;
+    }
+    book->TabSheet = tabSheet(slot);
+    return true;
+}
+
+PdfView *TReaderPanel::createView(int slot)
+{
+    QWidget *sheet = tabSheet(slot);
+    auto *view = new PdfView(sheet);
+    view->setObjectName(sheet->objectName() + QStringLiteral("_PDFView"));
+    sheet->layout()->addWidget(view);
+    connect(view, &PdfView::pageChanged, this, &TReaderPanel::PDFViewPageChange);
+    connect(view, &PdfView::mouseMoved, this, &TReaderPanel::onMouseMoved);
+    Q_EMIT viewCreated(*view);
+    return view;
+}
+
+std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail, BookOpening &opening)
+{
+    ReaderToolbar &bar = *PanelToolbar;
+    const QString sheetName = tabSheet(slot)->objectName();
+    const TDetailBook book = TDetailBook::fromReplies(detail, Json::object());
+
+    PdfView *view = createView(slot);
+    PageControl1->setTabVisible(slot, true);
+    // A title's "&" is text, not a keyboard mnemonic.
+    PageControl1->setTabText(slot, QString(book.judul).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    PageControl1->setCurrentIndex(slot);
+
+    if (const QString failure = view->loadFromMemory(opening.bytes); !failure.isEmpty()) {
+        return failure;
+    }
+    view->setZoomPercent(100);
+    view->setTextSelectionEnabled(false);
+    bar.cmbZoom->setCurrentIndex(2);
+
+    QString pageBox;
+    if (opening.sentencePageIndex != 0) {
+        view->setPageIndex(opening.sentencePageIndex);
+        pageBox = showPageBox(opening.sentencePageIndex, book.halaman_total);
+        bar.edSearch->setText(opening.sentenceKeyword);
+        view->highlight(opening.sentenceKeyword, false, true);
+    } else if (opening.savedPageIndex == 0) {
+        pageBox = showPageBox(0, book.halaman_total);
+    } else if (showBox(BoxKind::Confirmation, QStringLiteral("Lanjut ke halaman terakhir yang anda baca?"),
+                       BoxButtons::YesNo) == BoxAnswer::Yes) {
+        view->setPageIndex(opening.savedPageIndex);
+        pageBox = showPageBox(opening.savedPageIndex, book.halaman_total);
+    } else {
+        pageBox = showPageBox(0, book.halaman_total);
+    }
+
+    auto owned = std::make_unique<TReaderSettings>();
+    TReaderSettings &state = *owned;
+    state.CurrentPage = pageBox;
+    state.CurrentAnnotViewState = bar.AnnotView->isChecked();
+    ReaderStates[sheetName] = std::move(owned);
+    startTimers(slot, *view, state);
+    state.TextCopyObject = emptyBookDocument(book.id);
+    bar.CheckAutoPage->setChecked(true);
+    view->AutoPageChange = true;
+    state.AutoPageChange = true;
+    state.IdBaca = opening.idBaca;
+
+    const QString annotationFile = temporaryAnnotationFile();
+    if (!opening.annotationFailure.isEmpty()) {
+        return QStringLiteral("The saved annotations could not be fetched: ") + opening.annotationFailure;
+    }
+    if (QFile::exists(annotationFile)) {
+        QString failure;
+        std::optional<Json> saved = readAnnotationFile(annotationFile, failure);
+        QFile::remove(annotationFile);
+        if (!saved) {
+            return failure;
+        }
+        state.AnnotationObject = std::move(*saved);
+    } else {
+        state.AnnotationObject = emptyBookDocument(book.id);
+    }
+    Q_EMIT bookOpened(*view, state);
+    opening.bytes.clear();
+    return std::nullopt;
+}
+
+void TReaderPanel::takeBack(int slot, const QString &contentId, const TDetailBook &book)
+{
+    // The loan was granted: it goes back to the service with the page the member had reached before.
+    startUpload(QStringLiteral("bookReturn"),
+                {{QStringLiteral("id_baca"), book.id_baca},
+                 {QStringLiteral("id_konten"), book.id},
+                 {QStringLiteral("page_index"), book.page_index}},
+                UploadKind::TakeBack);
+    QFile::remove(temporaryAnnotationFile());
+    if (slot >= 0 && viewOf(slot)) {
+        takeApart(slot, contentId);
+        return;
+    }
+    OpenBooks.erase(contentId);
+    --OpenBookCount;
+}
+
+} // namespace enarvi

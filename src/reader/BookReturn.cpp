@@ -1,0 +1,120 @@
+// Returning a book by hand, the uploads of its documents, and freeing everything an open book holds.
+#include "PdfView.h"
+#include "ReaderPanel.h"
+#include "app/core/BackgroundTask.h"
+#include "app/core/MessageBoxes.h"
+#include "service/OrveloLib.h"
+#include "service/ServiceReply.h"
+
+#include <QTabWidget>
+#include <QTimer>
+
+namespace enarvi {
+
+QString documentText(const Json &document)
+{
+    return QString::fromStdString(document.dump(2, ' ', false, Json::error_handler_t::replace));
+}
+
+void TReaderPanel::btnReturnClick()
+{
+    const int slot = activeSlot();
+    PdfView *view = viewOf(slot);
+    TReaderSettings *state = stateOf(slot);
+    if (!view || !state) {
+        return;
+    }
+    if (showBox(BoxKind::Confirmation, QStringLiteral("Selesai dan kembalikan Buku Ini?"), BoxButtons::YesNo) !=
+        BoxAnswer::Yes) {
+        return;
+    }
+    if (state->TimerChecking) {
+        state->TimerChecking->stop();
+    }
+    if (state->TimerIdle) {
+        state->TimerIdle->stop();
+    }
+    const int pageIndex = view->pageIndex();
+    const TDetailBook *book = bookOf(tabSheet(slot));
+    const QString contentId = book ? book->id : QString();
+    if (book) {
+        startUpload(QStringLiteral("bookReturn"),
+                    {{QStringLiteral("id_baca"), book->id_baca},
+                     {QStringLiteral("id_konten"), book->id},
+                     {QStringLiteral("page_index"), pageIndex},
+                     {QStringLiteral("anotasi"), documentText(state->AnnotationObject)},
+                     {QStringLiteral("textCopy"), documentText(state->TextCopyObject)}},
+                    UploadKind::Return);
+    }
+    takeApart(slot, contentId);
+}
+
+void TReaderPanel::takeApart(int slot, const QString &contentId)
+{
+    QWidget *sheet = tabSheet(slot);
+    if (PdfView *view = viewOf(slot)) {
+        view->close();
+        // Now, not later: the slot must read as free at once, and the timers go with the view.
+        delete view;
+    }
+    ReaderStates.erase(sheet->objectName());
+    if (OpenBooks.erase(contentId) != 0) {
+        --OpenBookCount;
+    }
+    PageControl1->setTabVisible(slot, false);
+    PageControl1->setTabText(slot, sheet->objectName());
+    Q_EMIT bookClosed(contentId);
+}
+
+void TReaderPanel::startUpload(const QString &name, const QVariantMap &parameters, UploadKind kind)
+{
+    const QString idBaca = parameters.value(QStringLiteral("id_baca")).toString();
+    const QString contentId = parameters.value(QStringLiteral("id_konten")).toString();
+    const QString pageIndex = QString::number(parameters.value(QStringLiteral("page_index")).toInt());
+    const QString annotations = parameters.value(QStringLiteral("anotasi")).toString();
+    const QString copies = parameters.value(QStringLiteral("textCopy")).toString();
+    auto *task = new BackgroundTask(
+        name, parameters,
+        [lib = m_lib, kind, idBaca, contentId, pageIndex, annotations, copies](const TaskContext &context) {
+            if (kind != UploadKind::SaveOnly) {
+                const Json reply = lib->BookReturnRequest(idBaca, contentId, pageIndex);
+                if (!isSuccess(reply)) {
+                    context.setResult(replyMessage(reply));
+                    return;
+                }
+            }
+            if (!annotations.isEmpty()) {
+                (void)lib->SaveAnnotationRequest(annotations);
+            }
+            if (!copies.isEmpty()) {
+                (void)lib->SaveCopyText(copies);
+            }
+        },
+        this);
+    connect(task, &BackgroundTask::finished, this, [this, task, kind, name] {
+        task->deleteLater();
+        m_uploads.removeAll(task);
+        const QString refusal = task->result().toString();
+        if (kind == UploadKind::Return && task->result().isValid()) {
+            showBox(BoxKind::Error, refusal.isEmpty() ? QStringLiteral("Buku gagal dikembalikan") : refusal);
+        }
+        Q_EMIT taskCompleted(name);
+        if (!uploadsPending()) {
+            Q_EMIT uploadsFinished();
+        }
+    });
+    m_uploads.append(task);
+    task->start();
+}
+
+bool TReaderPanel::uploadsPending() const
+{
+    for (const QPointer<BackgroundTask> &task : m_uploads) {
+        if (task && !task->isFinished()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace enarvi

@@ -1,0 +1,33 @@
+#include "GlyphButton.h"
+
+#include <QFontDatabase>
+
+namespace enarvi {
+
+QString iconFontFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/fa-solid-900.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}
+
+QToolButton *glyphButton(QWidget *parent, const QString &name, char16_t glyph, int pixelSize, const QString &hint,
+                         QSize size)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(QString(QChar(glyph)));
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(size);
+    QFont font(iconFontFamily());
+    font.setPixelSize(pixelSize);
+    button->setFont(font);
+    button->setToolTip(hint);
+    button->setAccessibleName(hint.isEmpty() ? name : hint);
+    return button;
+}
+
+} // namespace enarvi

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "DetailBook.h"
+#include "ReaderSettings.h"
+#include "service/Json.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QTabWidget;
+class QTimer;
+
+namespace enarvi {
+
+class BackgroundTask;
+class PdfView;
+class ReaderToolbar;
+class TOrveloLib;
+
+// A book's document as the service keeps it: indented JSON.
+QString documentText(const Json &document);
+
+// A granted loan on its way into a tab.
+struct BookOpening
+{
+    QByteArray bytes;
+    int savedPageIndex = 0;
+    QString idBaca;
+    // Page asked for by a sentence-search result (0: none) and the keyword to mark on it.
+    int sentencePageIndex = 0;
+    QString sentenceKeyword;
+    // Why the saved annotations could not be fetched; the opening is refused rather than start the
+    // loan without them (they would be overwritten on return).
+    QString annotationFailure;
+};
+
+// The reader view: the shared toolbar over three tab slots, the open books and their states, paging,
+// zoom, scroll mode and tab switching, the per-book timers and both ways of returning a book.
+class TReaderPanel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TReaderPanel)
+
+public:
+    explicit TReaderPanel(std::shared_ptr<TOrveloLib> lib, QWidget *parent = nullptr);
+    ~TReaderPanel() override;
+
+    [[nodiscard]] ReaderToolbar &toolbar() const { return *PanelToolbar; }
+    [[nodiscard]] QTabWidget *pageControl() const { return PageControl1; }
+    [[nodiscard]] QWidget *tabSheet(int slot) const { return m_tabSheets.at(size_t(slot)); }
+
+    // Open books by content id, and their states by tab sheet name.
+    std::map<QString, std::unique_ptr<TDetailBook>> OpenBooks;
+    std::map<QString, std::unique_ptr<TReaderSettings>> ReaderStates;
+    int OpenBookCount = 0;
+
+    [[nodiscard]] bool isOpen(const QString &contentId) const { return OpenBooks.count(contentId) != 0; }
+    [[nodiscard]] bool hasOpenBook() const;
+    // The first slot holding no book, or -1.
+    [[nodiscard]] int firstFreeSlot() const;
+    [[nodiscard]] PdfView *viewOf(int slot) const;
+    [[nodiscard]] TReaderSettings *stateOf(int slot) const;
+    [[nodiscard]] TDetailBook *bookOf(const QWidget *sheet) const;
+    [[nodiscard]] int activeSlot() const;
+
+    // Places a granted loan in the first free slot. On any failure the member is told, everything of
+    // this opening is taken back and the loan is returned to the service. True when the book is open.
+    bool openGrantedBook(const Json &detail, const Json &permission, BookOpening opening);
+    // The saved annotations the read-permission worker fetched for the opening under way.
+    [[nodiscard]] QString temporaryAnnotationFile() const;
+
+    // Ticks of the per-book timers; one second unless a test makes time run faster.
+    void setTickInterval(int milliseconds) { m_tickInterval = milliseconds; }
+
+    // True while a return or a save is still sending a book's documents.
+    [[nodiscard]] bool uploadsPending() const;
+
+    // Handlers of the toolbar and the views.
+    void btnNextClick();
+    void btnPreviousClick();
+    void PDFViewPageChange(int pageIndex);
+    void cmbZoomChange(int index);
+    void PageControl1Change(int index);
+    void CheckAutoPageClick();
+    void TimerTick(QTimer *timer);
+    void btnReturnClick();
+
+Q_SIGNALS:
+    // A book's view was made (its tools and search attach here) and the book is open in it.
+    void viewCreated(PdfView &view);
+    void bookOpened(PdfView &view, TReaderSettings &state);
+    void infoRequested(const TDetailBook &book);
+    // A book left its tab (returned by hand, automatically, or an opening taken back).
+    void bookClosed(const QString &contentId);
+    // A background task of the reader has finished its completion (tests wait for it).
+    void taskCompleted(const QString &name);
+    void uploadsFinished();
+
+private:
+    enum class UploadKind { Return, TakeBack, SaveOnly };
+
+    std::optional<QString> streamProcess(int slot, const Json &detail, BookOpening &opening);
+    PdfView *createView(int slot);
+    void takeBack(int slot, const QString &contentId, const TDetailBook &book);
+    void takeApart(int slot, const QString &contentId);
+    void startTimers(int slot, PdfView &view, TReaderSettings &state);
+    void startStatusReport(const QString &key, TReaderSettings &state);
+    void onStatusReported(const QString &key, const QString &idBaca);
+    void returnAutomatically(const QString &key);
+    void startUpload(const QString &name, const QVariantMap &parameters, UploadKind kind);
+    void onMouseMoved();
+    [[nodiscard]] int slotOf(const QString &sheetName) const;
+    [[nodiscard]] QString showPageBox(int pageIndex, int total) const;
+    void applyZoom(PdfView &view, int index);
+
+    std::shared_ptr<TOrveloLib> m_lib;
+    ReaderToolbar *PanelToolbar = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    std::array<QWidget *, 3> m_tabSheets{};
+    int m_tickInterval = 1000;
+    QList<QPointer<BackgroundTask>> m_uploads;
+};
+
+} // namespace enarvi

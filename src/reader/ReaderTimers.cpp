@@ -1,0 +1,142 @@
+// The two one-second timers of every open book: idleness and the read-status reports, and the
+// automatic return that follows a report of an idle book.
+#include "PdfView.h"
+#include "ReaderPanel.h"
+#include "app/core/BackgroundTask.h"
+#include "app/core/MessageBoxes.h"
+#include "service/OrveloLib.h"
+
+#include <QTabWidget>
+#include <QTimer>
+
+#include <exception>
+
+namespace enarvi {
+namespace {
+
+constexpr int kIdleLimit = 1800;
+constexpr int kReportEvery = 300;
+const QString kIdleTimer = QStringLiteral("TimerIdle");
+const QString kStatusTimer = QStringLiteral("TimerChecking");
+
+} // namespace
+
+void TReaderPanel::startTimers(int slot, PdfView &view, TReaderSettings &state)
+{
+    state.IdleTime = 0;
+    state.CheckingTime = 0;
+    const QString sheetName = tabSheet(slot)->objectName();
+    const auto makeTimer = [&](const QString &kind) {
+        auto *timer = new QTimer(&view);
+        timer->setObjectName(sheetName + QLatin1Char('_') + kind);
+        timer->setInterval(m_tickInterval);
+        connect(timer, &QTimer::timeout, this, [this, timer] { TimerTick(timer); });
+        timer->start();
+        return timer;
+    };
+    state.TimerIdle = makeTimer(kIdleTimer);
+    state.TimerChecking = makeTimer(kStatusTimer);
+    state.TimerRunning = true;
+    state.ReadStatus = 1;
+}
+
+void TReaderPanel::onMouseMoved()
+{
+    if (TReaderSettings *state = stateOf(activeSlot())) {
+        state->IdleTime = 0;
+    }
+}
+
+void TReaderPanel::TimerTick(QTimer *timer)
+{
+    const QStringList pieces = timer->objectName().split(QLatin1Char('_'));
+    if (pieces.size() != 2) {
+        return;
+    }
+    const auto found = ReaderStates.find(pieces.at(0));
+    if (found == ReaderStates.end()) {
+        return;
+    }
+    TReaderSettings &state = *found->second;
+    if (pieces.at(1) == kIdleTimer) {
+        if (state.IdleTime >= kIdleLimit) {
+            timer->stop();
+            state.ReadStatus = 0;
+        } else {
+            ++state.IdleTime;
+        }
+    } else if (pieces.at(1) == kStatusTimer) {
+        if (state.CheckingTime >= kReportEvery) {
+            state.CheckingTime = 0;
+            timer->stop();
+            startStatusReport(pieces.at(0), state);
+        } else {
+            ++state.CheckingTime;
+        }
+    }
+}
+
+void TReaderPanel::startStatusReport(const QString &key, TReaderSettings &state)
+{
+    // The status travels with the task: the state may be freed by a return while the report is out.
+    const QString idBaca = state.IdBaca;
+    const QString status = QString::number(state.ReadStatus);
+    auto *task = new BackgroundTask(
+        QStringLiteral("Update"), {{QStringLiteral("id_baca"), idBaca}, {QStringLiteral("key"), key}},
+        [lib = m_lib, idBaca, status](const TaskContext &) { (void)lib->UpdateReadStatusRequest(idBaca, status); },
+        this);
+    connect(task, &BackgroundTask::finished, this, [this, task, key, idBaca] {
+        task->deleteLater();
+        onStatusReported(key, idBaca);
+        Q_EMIT taskCompleted(QStringLiteral("Update"));
+    });
+    state.TimerTask = task;
+    task->start();
+}
+
+void TReaderPanel::onStatusReported(const QString &key, const QString &idBaca)
+{
+    const auto found = ReaderStates.find(key);
+    // The book was returned meanwhile (and its tab may hold another loan now): nothing to do.
+    if (found == ReaderStates.end() || found->second->IdBaca != idBaca) {
+        return;
+    }
+    try {
+        TReaderSettings &state = *found->second;
+        state.TimerTask = nullptr;
+        if (state.ReadStatus != 0) {
+            if (state.TimerChecking) {
+                state.TimerChecking->start();
+            }
+            return;
+        }
+        returnAutomatically(key);
+    } catch (const std::exception &failure) {
+        showBox(BoxKind::Error, QStringLiteral("Error Exception #1578 ") + QString::fromUtf8(failure.what()));
+    }
+}
+
+void TReaderPanel::returnAutomatically(const QString &key)
+{
+    const int slot = slotOf(key);
+    TReaderSettings &state = *ReaderStates.at(key);
+    if (state.TimerChecking) {
+        state.TimerChecking->stop();
+    }
+    if (state.TimerIdle) {
+        state.TimerIdle->stop();
+    }
+    const TDetailBook *book = bookOf(tabSheet(slot));
+    const QString contentId = book ? book->id : QString();
+    // The service learnt of the return from the status report; the member's marks and copied passages
+    // of this loan are still saved.
+    startUpload(QStringLiteral("bookSave"),
+                {{QStringLiteral("anotasi"), documentText(state.AnnotationObject)},
+                 {QStringLiteral("textCopy"), documentText(state.TextCopyObject)}},
+                UploadKind::SaveOnly);
+    takeApart(slot, contentId);
+    showBox(BoxKind::Information,
+            QStringLiteral("Buku otomatis kembali ke rak , karena telah mencapai waktu idle selama 30-menit"));
+}
+
+} // namespace enarvi

@@ -1,0 +1,180 @@
+#include "ReaderToolbar.h"
+
+#include "GlyphButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace enarvi {
+namespace {
+
+// The width the places were drawn for; right-anchored groups move by the difference.
+constexpr int kDesignWidth = 1284;
+
+// A group: a silver rectangle with a thin outline and its title at the top.
+class ToolGroup final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QColor(128, 128, 128));
+        painter.setBrush(QColor(192, 192, 192));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+QFont uiFont(int pixelSize, const QString &family = QStringLiteral("Segoe UI"))
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+ReaderToolbar::ReaderToolbar(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("PanelToolbar"));
+    setFixedHeight(71);
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    QPalette silver = palette();
+    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(silver);
+
+    // Positions are toolbar coordinates; each control is placed inside its group.
+    QWidget *group = addGroup(QStringLiteral("Selesai Baca"), {18, 8}, {8, 6, 95, 58}, false);
+    const auto place = [&group](QWidget *control, int x, int y) { control->move(QPoint(x, y) - group->pos()); };
+    btnReturn =
+        glyphButton(group, QStringLiteral("btnReturn"), 0xF00C, 15, QStringLiteral("Tutup Buku Dan Kembalikan Ke Rak"));
+    place(btnReturn, 40, 33);
+
+    group = addGroup(QStringLiteral("Info Buku"), {340, 9}, {332, 6, 73, 58}, true);
+    btnInfo = glyphButton(group, QStringLiteral("btnInfo"), 0xF129, 16, QStringLiteral("Info Buku dan Daftar Pustaka"));
+    place(btnInfo, 355, 33);
+
+    group = addGroup(QStringLiteral("Zoom"), {418, 9}, {411, 6, 95, 58}, true);
+    cmbZoom = new QComboBox(group);
+    cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
+    cmbZoom->addItems(
+        {QStringLiteral("Default"), QStringLiteral("Fith Width"), QStringLiteral("100%"), QStringLiteral("200%")});
+    cmbZoom->setCurrentIndex(0);
+    cmbZoom->setFixedSize(81, 27);
+    cmbZoom->setToolTip(QStringLiteral("Ubah Perbesaran Halaman"));
+    place(cmbZoom, 418, 31);
+
+    group = addGroup(QStringLiteral("Scroll Mode"), {523, 9}, {512, 6, 95, 58}, true);
+    CheckAutoPage = new QCheckBox(QStringLiteral("Otomatis"), group);
+    CheckAutoPage->setObjectName(QStringLiteral("CheckAutoPage"));
+    CheckAutoPage->setFont(uiFont(14));
+    // The caption's font may be a wider substitute: never cut the caption.
+    CheckAutoPage->setFixedSize(std::max(76, CheckAutoPage->sizeHint().width()), 17);
+    CheckAutoPage->setToolTip(QStringLiteral("Scroll Untuk Berpindah Halaman"));
+    place(CheckAutoPage, 522, 36);
+
+    group = addGroup(QStringLiteral("Navigasi Halaman"), {619, 8}, {613, 6, 123, 58}, true);
+    btnPrevious =
+        glyphButton(group, QStringLiteral("btnPrevious"), 0xF060, 15, QStringLiteral("Ke Halaman Sebelumnya"));
+    place(btnPrevious, 619, 33);
+    edPage = new QLineEdit(group);
+    edPage->setObjectName(QStringLiteral("edPage"));
+    edPage->setFixedSize(47, 27);
+    edPage->setAlignment(Qt::AlignCenter);
+    edPage->setReadOnly(true);
+    place(edPage, 650, 33);
+    btnNext = glyphButton(group, QStringLiteral("btnNext"), 0xF061, 15, QStringLiteral("Ke Halaman Selanjutnya"));
+    place(btnNext, 703, 33);
+
+    group = addGroup(QStringLiteral("Pilih Teks"), {750, 10}, {742, 6, 73, 58}, true);
+    btnTextSelect =
+        glyphButton(group, QStringLiteral("btnTextSelect"), 0xF246, 14, QStringLiteral("Aktifkan Pemilihan Teks"));
+    place(btnTextSelect, 764, 33);
+
+    group = addGroup(QString(), {}, {821, 6, 170, 58}, true);
+    AnnotView = new QCheckBox(QStringLiteral("Tampilkan Anotasi"), group);
+    AnnotView->setObjectName(QStringLiteral("AnnotView"));
+    AnnotView->setFont(uiFont(11));
+    AnnotView->setFixedSize(std::max(121, AnnotView->sizeHint().width()), 17);
+    AnnotView->setToolTip(QStringLiteral("Tampil / Sembunyikan Anotasi"));
+    place(AnnotView, 831, 10);
+    btnAnnotSettings = glyphButton(group, QStringLiteral("btnAnnotSettings"), 0xF013, 14,
+                                   QStringLiteral("Setting Warna Anotasi"), QSize(25, 22));
+    place(btnAnnotSettings, 958, 9);
+    btnAnnotHighlight =
+        glyphButton(group, QStringLiteral("btnAnnotHighlight"), u'H', 14, QStringLiteral("Aktifkan Mode Highlight"));
+    btnAnnotHighlight->setFont(uiFont(14, QStringLiteral("Times New Roman")));
+    place(btnAnnotHighlight, 828, 33);
+    btnAnnotRect =
+        glyphButton(group, QStringLiteral("btnAnnotRect"), 0xF247, 14, QStringLiteral("Aktifkan Anotasi Kotak"));
+    place(btnAnnotRect, 860, 33);
+    btnAnnotPen =
+        glyphButton(group, QStringLiteral("btnAnnotPen"), 0xF303, 14, QStringLiteral("Aktifkan Anotasi Pulpen"));
+    place(btnAnnotPen, 892, 33);
+    btnAnnotText =
+        glyphButton(group, QStringLiteral("btnAnnotText"), 0xF27A, 14, QStringLiteral("Aktifkan Anotasi Komentar"));
+    place(btnAnnotText, 925, 33);
+    btnAnnotDelete = glyphButton(group, QStringLiteral("btnAnnotDelete"), 0xF2ED, 14,
+                                 QStringLiteral("Hapus Anotasi Yang Telah Dibuat ( Dobel Klik Pada Anotasi)"));
+    place(btnAnnotDelete, 958, 33);
+
+    group = addGroup(QStringLiteral("Pencarian"), {1004, 9}, {997, 6, 278, 58}, true);
+    edSearch = new QLineEdit(group);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    edSearch->setFixedSize(203, 27);
+    edSearch->setToolTip(QStringLiteral("Lakukan Pencarian Kata"));
+    place(edSearch, 1004, 31);
+    btnSearchPrevious = glyphButton(group, QStringLiteral("btnSearchPrevious"), 0xF104, 15, QString());
+    place(btnSearchPrevious, 1213, 31);
+    btnSearchNext = glyphButton(group, QStringLiteral("btnSearchNext"), 0xF105, 15, QString());
+    place(btnSearchNext, 1244, 31);
+
+    for (QToolButton *tool :
+         {btnTextSelect, btnAnnotHighlight, btnAnnotRect, btnAnnotPen, btnAnnotText, btnAnnotDelete}) {
+        showToolState(tool, false);
+    }
+}
+
+QWidget *ReaderToolbar::addGroup(const QString &title, QPoint labelAt, QRect outline, bool anchoredRight)
+{
+    auto *group = new ToolGroup(this);
+    group->setGeometry(outline);
+    if (!title.isEmpty()) {
+        auto *label = new QLabel(title, group);
+        label->setFont(uiFont(12));
+        label->move(labelAt - outline.topLeft());
+    }
+    if (anchoredRight) {
+        m_anchored.push_back({group, outline.x()});
+    }
+    return group;
+}
+
+void ReaderToolbar::showToolState(QToolButton *button, bool on)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, on ? activeToolColour() : QColor(Qt::black));
+    button->setPalette(palette);
+}
+
+void ReaderToolbar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const int shift = width() - kDesignWidth;
+    for (const AnchoredGroup &anchored : m_anchored) {
+        anchored.group->move(anchored.designX + shift, anchored.group->y());
+    }
+}
+
+} // namespace enarvi

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFrame>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace enarvi {
+
+// The reader's shared toolbar: groups of controls in fixed places, every group but the first kept at
+// its distance from the right edge. It only lays the controls out; the reader panel gives them meaning.
+class ReaderToolbar final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReaderToolbar)
+
+public:
+    explicit ReaderToolbar(QWidget *parent = nullptr);
+
+    // The font colour of a tool button whose tool is on (0x0006D0D3 in the document colour encoding).
+    static QColor activeToolColour() { return QColor(211, 208, 6); }
+    static void showToolState(QToolButton *button, bool on);
+
+    QToolButton *btnReturn = nullptr;
+    QToolButton *btnInfo = nullptr;
+    QComboBox *cmbZoom = nullptr;
+    QCheckBox *CheckAutoPage = nullptr;
+    QToolButton *btnPrevious = nullptr;
+    QLineEdit *edPage = nullptr;
+    QToolButton *btnNext = nullptr;
+    QToolButton *btnTextSelect = nullptr;
+    QCheckBox *AnnotView = nullptr;
+    QToolButton *btnAnnotSettings = nullptr;
+    QToolButton *btnAnnotHighlight = nullptr;
+    QToolButton *btnAnnotRect = nullptr;
+    QToolButton *btnAnnotPen = nullptr;
+    QToolButton *btnAnnotText = nullptr;
+    QToolButton *btnAnnotDelete = nullptr;
+    QLineEdit *edSearch = nullptr;
+    QToolButton *btnSearchPrevious = nullptr;
+    QToolButton *btnSearchNext = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *addGroup(const QString &title, QPoint labelAt, QRect outline, bool anchoredRight);
+
+    struct AnchoredGroup
+    {
+        QWidget *group;
+        int designX;
+    };
+    std::vector<AnchoredGroup> m_anchored;
+};
+
+} // namespace enarvi

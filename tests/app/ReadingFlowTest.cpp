@@ -1,0 +1,426 @@
+// Borrowing, reading and returning books end to end: real PDFs from the demo service in the real reader.
+#include "LibraryFixture.h"
+#include "reader/PdfView.h"
+#include "reader/ReaderPanel.h"
+#include "reader/ReaderToolbar.h"
+#include "service/OrveloLib.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace enarvi {
+namespace {
+
+// A one-page PDF whose standard security handler accepts no empty password.
+std::string passwordProtectedPdf()
+{
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Filter /Standard /V 1 /R 2 /P -4 /O <" + std::string(64, 'A') + "> /U <" + std::string(64, 'B') + "> >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[21];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [<00112233445566778899AABBCCDDEEFF> "
+           "<00112233445566778899AABBCCDDEEFF>] >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+class ReadingFlow : public test::LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        // Timers are driven by hand: a tick is a call, not a second.
+        reader().setTickInterval(3600 * 1000);
+        QObject::connect(&reader(), &TReaderPanel::taskCompleted,
+                         [this](const QString &name) { ++m_readerDone[name]; });
+        QObject::connect(&controller(), &LibraryController::openingEnded, [this] { ++m_openingsEnded; });
+        signInToHome();
+        m_service.clearRequests();
+    }
+
+    TReaderPanel &reader() { return main().reader(); }
+    ReaderToolbar &bar() { return reader().toolbar(); }
+    QTabWidget &tabs() { return *reader().pageControl(); }
+    PdfView *view(int slot) { return reader().viewOf(slot); }
+    TReaderSettings &state(int slot) { return *reader().stateOf(slot); }
+
+    // Reads a book from a chart page (or a sentence result), as the member does, and waits for the
+    // opening to end, opened or not.
+    void read(const QString &id, const QVariantList &more = {}, const QString &message = QStringLiteral("bacaSection"))
+    {
+        const int before = m_openingsEnded;
+        QVariantList arguments{id};
+        arguments += more;
+        controller().ProcessMessageReceived(message == QLatin1String("bacaSection") ? 6 : 7, message, arguments);
+        ASSERT_TRUE(test::processUntil([&] { return m_openingsEnded > before; }));
+    }
+
+    void returnActiveBook(BoxAnswer answer = BoxAnswer::Yes)
+    {
+        const int before = m_readerDone.value(QStringLiteral("bookReturn"));
+        m_boxes.answerNext(answer);
+        bar().btnReturn->click();
+        if (answer == BoxAnswer::Yes) {
+            ASSERT_TRUE(test::processUntil([&] { return m_readerDone.value(QStringLiteral("bookReturn")) > before; }));
+        }
+    }
+
+    std::vector<std::string> bodies(const std::string &path)
+    {
+        std::vector<std::string> found;
+        for (const auto &request : m_service.requests()) {
+            if (request.path == path) {
+                found.push_back(request.body);
+            }
+        }
+        return found;
+    }
+
+    int visibleTabs()
+    {
+        int count = 0;
+        for (int i = 0; i < tabs().count(); ++i) {
+            count += tabs().isTabVisible(i);
+        }
+        return count;
+    }
+
+    void expectNothingLeft()
+    {
+        EXPECT_EQ(reader().OpenBookCount, 0);
+        EXPECT_TRUE(reader().OpenBooks.empty());
+        EXPECT_TRUE(reader().ReaderStates.empty());
+        EXPECT_EQ(visibleTabs(), 0);
+        EXPECT_FALSE(reader().hasOpenBook());
+        EXPECT_FALSE(QFile::exists(reader().temporaryAnnotationFile()));
+    }
+
+    QHash<QString, int> m_readerDone;
+    int m_openingsEnded = 0;
+};
+
+TEST_F(ReadingFlow, borrowFromTheDetailPageTurnPagesZoomAndReturn)
+{
+    ASSERT_TRUE(completes(QStringLiteral("detail"),
+                          [&] { LibraryFixture::view(1).eval(QStringLiteral("app.detail('1005'); true")); }));
+    ASSERT_TRUE(LibraryFixture::view(3).waitForPage(QStringLiteral("detail.html")));
+    ASSERT_TRUE(completes(QStringLiteral("readPermission"),
+                          [&] { EXPECT_TRUE(LibraryFixture::view(3).click(QStringLiteral(".btn-baca"))); }));
+
+    EXPECT_EQ(main().currentView(), &reader());
+    ASSERT_NE(view(0), nullptr);
+    EXPECT_TRUE(tabs().isTabVisible(0));
+    EXPECT_EQ(tabs().tabText(0), QStringLiteral("Resep Masakan Nénék: Rendang && Soto")) << "shown with its &";
+    EXPECT_EQ(bar().edPage->text(), QStringLiteral("1/20"));
+    EXPECT_EQ(bar().cmbZoom->currentIndex(), 2);
+    EXPECT_TRUE(bar().CheckAutoPage->isChecked());
+    EXPECT_TRUE(view(0)->AutoPageChange);
+    EXPECT_EQ(view(0)->zoomPercent(), 100);
+    EXPECT_EQ(reader().OpenBookCount, 1);
+    EXPECT_EQ(state(0).TextCopyObject.dump(), R"({"id_konten":"1005","data":[]})");
+    EXPECT_EQ(state(0).AnnotationObject.dump(), R"({"id_konten":"1005","data":[]})");
+    EXPECT_EQ(bodies("/pc/orv/buku-1005.pdf").size(), 1u);
+    EXPECT_EQ(bodies("/api/wl/requestBaca").size(), 1u);
+
+    // Paging: nothing before the first page or after the last; the box shows the service's total.
+    bar().btnPrevious->click();
+    EXPECT_EQ(view(0)->pageIndex(), 0);
+    bar().btnNext->click();
+    bar().btnNext->click();
+    EXPECT_EQ(view(0)->pageIndex(), 2);
+    EXPECT_EQ(bar().edPage->text(), QStringLiteral("3/20"));
+    EXPECT_EQ(state(0).CurrentPage, QStringLiteral("3/20"));
+    view(0)->setPageIndex(view(0)->pageCount() - 1);
+    bar().btnNext->click();
+    EXPECT_EQ(view(0)->pageIndex(), view(0)->pageCount() - 1);
+
+    const struct
+    {
+        int index;
+        PdfView::ScaleMode mode;
+        qreal percent;
+    } zooms[] = {{0, PdfView::ScaleMode::FitPage, 100},
+                 {1, PdfView::ScaleMode::FitWidth, 100},
+                 {3, PdfView::ScaleMode::Zoom, 200},
+                 {2, PdfView::ScaleMode::Zoom, 100}};
+    for (const auto &zoom : zooms) {
+        bar().cmbZoom->setCurrentIndex(zoom.index);
+        Q_EMIT bar().cmbZoom->activated(zoom.index);
+        EXPECT_EQ(view(0)->scaleMode(), zoom.mode) << zoom.index;
+        EXPECT_EQ(view(0)->zoomPercent(), zoom.percent) << zoom.index;
+        EXPECT_EQ(state(0).CurrentZoomIndex, zoom.index);
+    }
+
+    // No keeps the book; Yes sends the zero-based page and both documents, indented.
+    returnActiveBook(BoxAnswer::No);
+    EXPECT_EQ(reader().OpenBookCount, 1);
+    EXPECT_TRUE(state(0).TimerIdle->isActive());
+    view(0)->setPageIndex(9);
+    returnActiveBook();
+    expectNothingLeft();
+    ASSERT_EQ(bodies("/api/wl/bookReturn").size(), 1u);
+    EXPECT_NE(bodies("/api/wl/bookReturn")[0].find("page_index=9"), std::string::npos);
+    const std::string emptyDocument = "{\n  \"id_konten\": \"1005\",\n  \"data\": []\n}";
+    EXPECT_EQ(bodies("/api/wl/saveAnotasi"), std::vector<std::string>{emptyDocument});
+    EXPECT_EQ(bodies("/api/wl/copyText"), std::vector<std::string>{emptyDocument});
+
+    // The service remembers the page: Yes goes there, No stays on the first page.
+    for (const auto &[answer, page, box] :
+         {std::tuple{BoxAnswer::Yes, 9, "10/20"}, std::tuple{BoxAnswer::No, 0, "1/20"}}) {
+        m_boxes.answerNext(answer);
+        read(QStringLiteral("1005"));
+        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Lanjut ke halaman terakhir yang anda baca?"));
+        ASSERT_NE(view(0), nullptr);
+        EXPECT_EQ(view(0)->pageIndex(), page);
+        EXPECT_EQ(bar().edPage->text(), QLatin1String(box));
+        EXPECT_EQ(topBrowser(), 6) << "a read from a chart shows the charts in the library view";
+        if (answer == BoxAnswer::Yes) {
+            view(0)->setPageIndex(9);
+        }
+        returnActiveBook();
+    }
+}
+
+TEST_F(ReadingFlow, threeBooksKeepTheirOwnToolbarStateAndSlots)
+{
+    for (const char *id : {"1001", "1002", "1003"}) {
+        read(QString::fromLatin1(id));
+    }
+    ASSERT_EQ(reader().OpenBookCount, 3);
+    EXPECT_EQ(visibleTabs(), 3);
+
+    // Each tab gets its own page, zoom entry, search word and scroll mode.
+    const struct
+    {
+        int page;
+        int zoom;
+        const char *word;
+        bool autoPage;
+    } settings[] = {{1, 0, "rumah", false}, {4, 3, "kancil", true}, {2, 1, "", false}};
+    for (int slot = 0; slot < 3; ++slot) {
+        tabs().setCurrentIndex(slot);
+        view(slot)->setPageIndex(settings[slot].page);
+        bar().cmbZoom->setCurrentIndex(settings[slot].zoom);
+        Q_EMIT bar().cmbZoom->activated(settings[slot].zoom);
+        state(slot).CurrentSearchKeyWord = QString::fromLatin1(settings[slot].word);
+        if (bar().CheckAutoPage->isChecked() != settings[slot].autoPage) {
+            bar().CheckAutoPage->click();
+        }
+    }
+    EXPECT_EQ(view(1)->zoomPercent(), 200);
+    EXPECT_EQ(view(0)->scaleMode(), PdfView::ScaleMode::FitPage) << "a zoom in one tab leaves the others";
+    for (int slot : {1, 0, 2, 1}) {
+        tabs().setCurrentIndex(slot);
+        const auto &expected = settings[slot];
+        EXPECT_EQ(bar().edPage->text().section(QLatin1Char('/'), 0, 0).toInt(), expected.page + 1) << slot;
+        EXPECT_EQ(bar().cmbZoom->currentIndex(), expected.zoom) << slot;
+        EXPECT_EQ(bar().edSearch->text(), QString::fromLatin1(expected.word)) << slot;
+        EXPECT_EQ(bar().CheckAutoPage->isChecked(), expected.autoPage) << slot;
+        EXPECT_EQ(view(slot)->AutoPageChange, expected.autoPage) << slot;
+    }
+
+    // A fourth book is refused before anything is downloaded.
+    m_service.clearRequests();
+    controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1004")});
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Anda melebihi batas baca sebanyak 3 Buku"));
+    EXPECT_TRUE(m_service.requests().empty());
+
+    // Closing is refused while a book is open.
+    EXPECT_FALSE(main().close());
+    EXPECT_EQ(
+        m_boxes.texts().last(),
+        QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum menutup aplikasi ini"));
+
+    // The middle slot freed is the next one taken; a book already open is refused at once.
+    tabs().setCurrentIndex(1);
+    returnActiveBook();
+    EXPECT_EQ(reader().OpenBookCount, 2);
+    EXPECT_FALSE(tabs().isTabVisible(1));
+    m_service.clearRequests();
+    controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1001")});
+    EXPECT_TRUE(test::processUntil(
+        [&] { return m_boxes.texts().last().startsWith(QStringLiteral("Error Exception #1098 : ")); }));
+    EXPECT_TRUE(bodies("/pc/orv/buku-1001.pdf").empty());
+    read(QStringLiteral("1004"));
+    ASSERT_NE(reader().bookOf(reader().tabSheet(1)), nullptr);
+    EXPECT_EQ(reader().bookOf(reader().tabSheet(1))->id, QStringLiteral("1004"));
+
+    for (int slot : {0, 1, 2}) {
+        tabs().setCurrentIndex(slot);
+        returnActiveBook();
+    }
+    expectNothingLeft();
+}
+
+TEST_F(ReadingFlow, aSentenceResultOpensAtItsPageWithTheKeywordMarked)
+{
+    controller().SentenceKeyword = QStringLiteral("kunang-kunang");
+    read(QStringLiteral("1005"), {QStringLiteral("6")}, QStringLiteral("bacaKalimat"));
+    ASSERT_NE(view(0), nullptr);
+    EXPECT_EQ(view(0)->pageIndex(), 6);
+    EXPECT_EQ(bar().edPage->text(), QStringLiteral("7/20"));
+    EXPECT_EQ(bar().edSearch->text(), QStringLiteral("kunang-kunang"));
+    EXPECT_FALSE(view(0)->highlightRects().isEmpty());
+    EXPECT_EQ(controller().SentencePageIndex, 0);
+    EXPECT_EQ(topBrowser(), 7);
+    EXPECT_EQ(main().currentView(), &reader());
+    returnActiveBook();
+}
+
+TEST_F(ReadingFlow, timersReportReadingAndReturnIdleBooksOnly)
+{
+    read(QStringLiteral("1001"));
+    read(QStringLiteral("1002"));
+    ASSERT_EQ(reader().OpenBookCount, 2);
+    const auto tick = [&](int slot, QTimer *timer, int times) {
+        for (int i = 0; i < times; ++i) {
+            reader().TimerTick(timer);
+        }
+        (void)slot;
+    };
+    const auto reportsDone = [&] { return m_readerDone.value(QStringLiteral("Update")); };
+
+    // Every 301st tick of the status timer reports "1" and the timer goes on afterwards.
+    tick(0, state(0).TimerChecking, 300);
+    EXPECT_TRUE(bodies("/api/wl/updateReadStatus").empty());
+    tick(0, state(0).TimerChecking, 1);
+    EXPECT_FALSE(state(0).TimerChecking->isActive()) << "stands still while the report is out";
+    ASSERT_TRUE(test::processUntil([&] { return reportsDone() == 1; }));
+    ASSERT_EQ(bodies("/api/wl/updateReadStatus").size(), 1u);
+    EXPECT_NE(bodies("/api/wl/updateReadStatus")[0].find("status=1"), std::string::npos)
+        << bodies("/api/wl/updateReadStatus")[0];
+    EXPECT_TRUE(state(0).TimerChecking->isActive());
+
+    // Mouse movement before the limit starts the count again; after it, nothing helps.
+    tick(0, state(0).TimerIdle, 1799);
+    tabs().setCurrentIndex(0);
+    QTest::mouseMove(view(0)->viewport(), QPoint(50, 50));
+    QTest::mouseMove(view(0)->viewport(), QPoint(60, 60));
+    EXPECT_EQ(state(0).IdleTime, 0);
+    tick(0, state(0).TimerIdle, 1801);
+    EXPECT_EQ(state(0).ReadStatus, 0);
+    EXPECT_FALSE(state(0).TimerIdle->isActive());
+    QTest::mouseMove(view(0)->viewport(), QPoint(70, 70));
+    EXPECT_EQ(state(0).ReadStatus, 0);
+
+    // The report of the idle book (in a background tab) returns it; the other book stays.
+    tabs().setCurrentIndex(1);
+    m_service.clearRequests();
+    tick(0, state(0).TimerChecking, 301);
+    ASSERT_TRUE(test::processUntil([&] { return reportsDone() == 2; }));
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+    EXPECT_NE(bodies("/api/wl/updateReadStatus").at(0).find("status=0"), std::string::npos);
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Buku otomatis kembali ke rak , karena telah mencapai waktu idle selama 30-menit"));
+    EXPECT_FALSE(tabs().isTabVisible(0));
+    EXPECT_TRUE(tabs().isTabVisible(1));
+    EXPECT_EQ(reader().OpenBookCount, 1);
+    EXPECT_EQ(reader().OpenBooks.count(QStringLiteral("1002")), 1u);
+    EXPECT_TRUE(bodies("/api/wl/bookReturn").empty()) << "the status report told the service";
+    EXPECT_EQ(bodies("/api/wl/saveAnotasi").size(), 1u) << "the member's marks are kept";
+    EXPECT_EQ(bodies("/api/wl/copyText").size(), 1u);
+    returnActiveBook();
+}
+
+TEST_F(ReadingFlow, refusalsAndBadBooksLeaveNothingBehind)
+{
+    // A saved annotation document for 1001 first, so its next loan fetches one.
+    read(QStringLiteral("1001"));
+    returnActiveBook();
+
+    const auto bookFile = [](const char *id) { return std::string("/pc/orv/buku-") + id + ".pdf"; };
+    demo::Fault truncated;
+    truncated.body = "truncated";
+    demo::Fault reset;
+    reset.body = "reset";
+    demo::Fault empty;
+    empty.body = "empty";
+    demo::Fault missing;
+    missing.status = 404;
+    demo::Fault notPdf;
+    notPdf.rawText = "Ini bukan PDF";
+    demo::Fault locked;
+    locked.rawText = passwordProtectedPdf();
+    demo::Fault notObject;
+    notObject.rawText = "[1, 2]";
+    const struct
+    {
+        const char *id;
+        std::string path;
+        demo::Fault fault;
+        const char *box;
+        bool granted;
+    } cases[] = {
+        {"1010", "", {}, "Maaf, stok buku sedang habis. Silakan coba lagi nanti.", false},
+        {"1002", bookFile("1002"), empty, "Jaringan Error dengan Status : 200", false},
+        {"1002", bookFile("1002"), missing, "Jaringan Error dengan Status : 404", false},
+        {"1002", bookFile("1002"), reset, "Request Error #671: ", false},
+        {"1002", bookFile("1002"), notPdf, "Error Exception #1287 : The book file is not a readable PDF document",
+         true},
+        {"1002", bookFile("1002"), truncated, "Error Exception #1287 : ", true},
+        {"1002", bookFile("1002"), locked, "Error Exception #1287 : The book is protected by a password", true},
+        {"1001", "/api/wl/fileAnotasi/501-1001.json", notObject,
+         "Error Exception #1287 : The saved annotations are not an annotation document", true},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.box);
+        m_service.faults().clear();
+        if (!testCase.path.empty()) {
+            m_service.faults().set(testCase.path, testCase.fault);
+        }
+        m_service.clearRequests();
+        const size_t boxesBefore = m_boxes.shown().size();
+        read(QString::fromLatin1(testCase.id));
+        ASSERT_TRUE(test::processUntil([&] { return m_boxes.shown().size() > boxesBefore; }));
+        EXPECT_TRUE(m_boxes.texts().last().startsWith(QString::fromUtf8(testCase.box)))
+            << m_boxes.texts().last().toStdString();
+        ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+        expectNothingLeft();
+        // A granted loan goes back at once; a refused or failed download never asked for one.
+        EXPECT_EQ(bodies("/api/wl/bookReturn").size(), testCase.granted ? 1u : 0u);
+        EXPECT_EQ(bodies("/api/wl/requestBaca").size(), testCase.granted || testCase.path.empty() ? 1u : 0u);
+    }
+    m_service.faults().clear();
+    // Afterwards a book opens as usual and the window can close once it is returned.
+    read(QStringLiteral("1002"));
+    EXPECT_EQ(reader().OpenBookCount, 1);
+    returnActiveBook();
+}
+
+TEST_F(ReadingFlow, aRefusedReturnTellsTheMemberAndSendsNothingMore)
+{
+    read(QStringLiteral("1003"));
+    fault("/api/wl/bookReturn", {{"code", "400"}, {"msg", "Peminjaman tidak ditemukan"}});
+    m_service.clearRequests();
+    returnActiveBook();
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Peminjaman tidak ditemukan"));
+    EXPECT_EQ(bodies("/api/wl/bookReturn").size(), 1u);
+    EXPECT_TRUE(bodies("/api/wl/saveAnotasi").empty());
+    EXPECT_TRUE(bodies("/api/wl/copyText").empty());
+    expectNothingLeft();
+}
+
+} // namespace
+} // namespace enarvi
