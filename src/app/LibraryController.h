@@ -95,7 +95,7 @@ private:
     // Borrowing.
     bool refuseOpenBook(const QString &contentId);
     void startBookDownload();
-    void netRequestRequestCompleted(long status, std::string body);
+    void netRequestRequestCompleted(long status, QByteArray body);
     void netRequestRequestError(const QString &error);
     void startReadPermission(const QString &contentId);
     void onReadPermission(const Json &reply, const QString &annotationFailure);

@@ -81,7 +81,7 @@ void LibraryController::startBookDownload()
         if (response->transportFailed) {
             netRequestRequestError(QString::fromStdString(response->error));
         } else {
-            netRequestRequestCompleted(response->status, std::move(response->body));
+            netRequestRequestCompleted(response->status, std::exchange(response->bytes, {}));
         }
         Q_EMIT taskCompleted(QStringLiteral("bookDownload"));
     });
@@ -101,11 +101,10 @@ void LibraryController::showDownloadProgress(long long received, long long total
                             .arg(figure));
 }
 
-void LibraryController::netRequestRequestCompleted(long status, std::string body)
+void LibraryController::netRequestRequestCompleted(long status, QByteArray body)
 {
-    if (status == 200 && !body.empty()) {
-        DownloadedBook = QByteArray(body.data(), qsizetype(body.size()));
-        body = {};
+    if (status == 200 && !body.isEmpty()) {
+        DownloadedBook = std::move(body);
         startReadPermission(detailContentId(m_lib->DetailContentJson()));
         return;
     }

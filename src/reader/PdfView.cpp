@@ -1,10 +1,12 @@
 #include "PdfView.h"
 
+#include "PageRenderQueue.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfPageRenderer>
 #include <QPdfSelection>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QScrollBar>
 
@@ -26,14 +28,20 @@ QString cacheKey(int page, QSize size)
 PdfView::PdfView(QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_document(std::make_unique<QPdfDocument>())
-    , m_renderer(new QPdfPageRenderer(this))
+    , m_renderer(new PageRenderQueue(this))
 {
     setObjectName(QStringLiteral("PDFView"));
     m_cache.setMaxCost(96 * 1024 * 1024);
-    m_renderer->setRenderMode(QPdfPageRenderer::RenderMode::MultiThreaded);
     m_renderer->setDocument(m_document.get());
-    connect(m_renderer, &QPdfPageRenderer::pageRendered, this,
-            [this](int page, QSize size, const QImage &image) { onPageRendered(page, size, image); });
+    connect(m_renderer, &PageRenderQueue::rendered, this, &PdfView::onPageRendered);
+    // Neighbours are rendered once the member stays on a page: while pages are turned quickly, every
+    // render goes to the page asked for.
+    m_readAhead.setSingleShot(true);
+    m_readAhead.setInterval(150);
+    connect(&m_readAhead, &QTimer::timeout, this, [this] {
+        requestRender(m_page + 1, false);
+        requestRender(m_page - 1, false);
+    });
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -70,11 +78,12 @@ QString PdfView::loadFromMemory(const QByteArray &bytes)
 
 void PdfView::close()
 {
+    // Waits for a render under way: the engine must not read a document being closed.
+    m_renderer->setDocument(m_document.get());
     m_document->close();
     m_buffer.reset();
     m_bytes.clear();
     m_cache.clear();
-    m_pending.clear();
     m_highlights.clear();
     m_selectionRects.clear();
     m_selectionStart = -1;
@@ -96,6 +105,7 @@ void PdfView::setPageIndex(int index)
     if (index == m_page) {
         return;
     }
+    m_readAhead.stop();
     m_page = index;
     m_selectionRects.clear();
     m_selectionStart = -1;
@@ -154,11 +164,11 @@ PageGeometry PdfView::geometry() const
     geometry.scale = scale();
     const QSize pixels = pagePixels(m_page);
     // Centred when narrower than the view, otherwise scrolled.
-    const qreal x = pixels.width() + 2 * kMargin <= viewport()->width() ? (viewport()->width() - pixels.width()) / 2.0
-                                                                        : kMargin - horizontalScrollBar()->value();
-    const qreal y = pixels.height() + 2 * kMargin <= viewport()->height()
-                        ? (viewport()->height() - pixels.height()) / 2.0
-                        : kMargin - verticalScrollBar()->value();
+    // Whole pixels: the rendered page is then copied, never resampled.
+    const int x = pixels.width() + 2 * kMargin <= viewport()->width() ? (viewport()->width() - pixels.width()) / 2
+                                                                      : kMargin - horizontalScrollBar()->value();
+    const int y = pixels.height() + 2 * kMargin <= viewport()->height() ? (viewport()->height() - pixels.height()) / 2
+                                                                        : kMargin - verticalScrollBar()->value();
     geometry.origin = QPointF(x, y);
     return geometry;
 }
@@ -189,32 +199,30 @@ bool PdfView::isRendered(int page) const
     return m_cache.contains(cacheKey(page, size));
 }
 
-void PdfView::requestRender(int page)
+void PdfView::requestRender(int page, bool urgent)
 {
     if (page < 0 || page >= pageCount()) {
         return;
     }
     const QSize size = pagePixels(page) * devicePixelRatioF();
-    const QString key = cacheKey(page, size);
-    if (size.isEmpty() || m_cache.contains(key) || m_pending.contains(key)) {
+    if (size.isEmpty() || m_cache.contains(cacheKey(page, size))) {
         return;
     }
-    m_pending.insert(key);
-    m_renderer->requestPage(page, size);
+    if (urgent) {
+        m_renderer->renderNow(page, size);
+    } else {
+        m_renderer->renderAhead(page, size);
+    }
 }
 
-void PdfView::onPageRendered(int page, QSize size, const QImage &image)
+void PdfView::onPageRendered(int page, QSize size, const QImage &image, quint64 generation)
 {
-    const QString key = cacheKey(page, size);
-    m_pending.remove(key);
-    // PDFium leaves the background transparent: paper is white.
-    auto *paper = new QImage(image.size(), QImage::Format_RGB32);
-    paper->fill(Qt::white);
-    {
-        QPainter painter(paper);
-        painter.drawImage(0, 0, image);
+    if (generation != m_renderer->generation() || pageCount() == 0) {
+        return;
     }
-    m_cache.insert(key, paper, int(std::min<qsizetype>(paper->sizeInBytes(), std::numeric_limits<int>::max())));
+    auto *paper = new QImage(image);
+    m_cache.insert(cacheKey(page, size), paper,
+                   int(std::min<qsizetype>(paper->sizeInBytes(), std::numeric_limits<int>::max())));
     if (page == m_page) {
         viewport()->update();
     }
@@ -223,23 +231,32 @@ void PdfView::onPageRendered(int page, QSize size, const QImage &image)
 void PdfView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    const QColor desk = palette().color(QPalette::Dark);
     if (pageCount() == 0) {
+        painter.fillRect(viewport()->rect(), desk);
         return;
     }
     const PageGeometry where = geometry();
     const QSize pixels = pagePixels(m_page);
-    const QRectF pageRect(where.origin, QSizeF(pixels));
+    const QRect pageRect(where.origin.toPoint(), pixels);
+    // The desk around the page only: the page itself is covered by its image.
+    for (const QRect &part : QRegion(viewport()->rect()).subtracted(pageRect)) {
+        painter.fillRect(part, desk);
+    }
     const QSize physical = pixels * devicePixelRatioF();
     if (const QImage *image = m_cache.object(cacheKey(m_page, physical))) {
-        painter.drawImage(pageRect, *image);
+        if (image->size() == pixels) {
+            painter.drawImage(pageRect.topLeft(), *image);
+        } else {
+            painter.drawImage(pageRect, *image);
+        }
+        if (!m_readAhead.isActive()) {
+            m_readAhead.start();
+        }
     } else {
         painter.fillRect(pageRect, Qt::white);
-        requestRender(m_page);
+        requestRender(m_page, true);
     }
-    // Neighbours next, so turning to them finds them ready.
-    requestRender(m_page + 1);
-    requestRender(m_page - 1);
 
     if (!m_selectionRects.isEmpty()) {
         for (const QRectF &rect : m_selectionRects) {

@@ -6,13 +6,15 @@
 #include <QBuffer>
 #include <QCache>
 #include <QImage>
+#include <QTimer>
 
 #include <memory>
 
 class QPdfDocument;
-class QPdfPageRenderer;
 
 namespace enarvi {
+
+class PageRenderQueue;
 
 // One PDF page at a time in a scrolling area, on Qt's PDFium document. Pages are rendered off the main
 // thread and kept in a small cache keyed by page and pixel size; neighbours are rendered ahead, so
@@ -99,21 +101,21 @@ private:
     [[nodiscard]] qreal scale() const;
     [[nodiscard]] QSize pagePixels(int page) const;
     void updateScrollBars();
-    void requestRender(int page);
-    void onPageRendered(int page, QSize size, const QImage &image);
+    void requestRender(int page, bool urgent);
+    void onPageRendered(int page, QSize size, const QImage &image, quint64 generation);
     void updateHighlights();
     bool turnPageOnScroll(int direction);
 
     std::unique_ptr<QBuffer> m_buffer;
     QByteArray m_bytes;
     std::unique_ptr<QPdfDocument> m_document;
-    QPdfPageRenderer *m_renderer = nullptr;
+    PageRenderQueue *m_renderer = nullptr;
+    QTimer m_readAhead;
     int m_page = 0;
     ScaleMode m_scaleMode = ScaleMode::Zoom;
     qreal m_zoomPercent = 100;
     // Rendered pages by (page, physical size); bounded by bytes.
     QCache<QString, QImage> m_cache;
-    QSet<QString> m_pending;
     QString m_highlightText;
     bool m_highlightCase = false;
     bool m_highlightWords = false;

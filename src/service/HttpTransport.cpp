@@ -1,5 +1,9 @@
 #include "HttpTransport.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <QByteArray>
 
 #include <curl/curl.h>
@@ -21,6 +25,7 @@ struct Transfer
 {
     const HttpRequest *request = nullptr;
     std::string body;
+    QByteArray bytes;
     std::string statusLine;
     bool readTimedOut = false;
     curl_off_t lastReceived = -1;
@@ -28,10 +33,31 @@ struct Transfer
     std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
 };
 
+// A buffer of many megabytes is filled once from start to end: large pages spare most of the page
+// faults that writing it would otherwise cost.
+void adviseLargeBuffer([[maybe_unused]] char *data, [[maybe_unused]] size_t length)
+{
+#ifdef __linux__
+    constexpr uintptr_t kLargePage = 2u * 1024u * 1024u;
+    if (length < 4 * kLargePage) {
+        return;
+    }
+    const auto start = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(data) + length) & ~(kLargePage - 1);
+    if (end > start) {
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
+}
+
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *transfer = static_cast<Transfer *>(user);
-    transfer->body.append(data, size * count);
+    if (transfer->request->bodyAsBytes) {
+        transfer->bytes.append(data, qsizetype(size * count));
+    } else {
+        transfer->body.append(data, size * count);
+    }
     return size * count;
 }
 
@@ -54,7 +80,12 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
             const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
             constexpr unsigned long long kMaxReserve = 1ULL << 31;
             if (ec == std::errc() && end != digits.data() && length < kMaxReserve) {
-                transfer->body.reserve(static_cast<size_t>(length));
+                if (transfer->request->bodyAsBytes) {
+                    transfer->bytes.reserve(qsizetype(length));
+                    adviseLargeBuffer(transfer->bytes.data(), size_t(length));
+                } else {
+                    transfer->body.reserve(static_cast<size_t>(length));
+                }
             }
         }
     }
@@ -137,6 +168,10 @@ HttpResponse performHttp(const HttpRequest &request)
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    if (request.bodyAsBytes) {
+        // Files are large: fewer, bigger reads from the socket.
+        curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    }
     if (request.connectTimeout.count() > 0) {
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
     }
@@ -204,6 +239,7 @@ HttpResponse performHttp(const HttpRequest &request)
     }
     response.ok = true;
     response.body = std::move(transfer.body);
+    response.bytes = std::move(transfer.bytes);
     return response;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -44,6 +46,9 @@ struct HttpRequest
     std::function<bool()> cancelled;
     // Called as the body arrives (received, expected or -1 when unknown).
     std::function<void(long long, long long)> progress;
+    // The body goes into HttpResponse::bytes instead of `body`, for a caller that keeps it as a byte array:
+    // a large file is then written once, into memory sized from Content-Length, and never copied.
+    bool bodyAsBytes = false;
 };
 
 struct HttpResponse
@@ -54,6 +59,7 @@ struct HttpResponse
     bool transportFailed = false;
     long status = 0;
     std::string body;
+    QByteArray bytes;
     std::string error;
 };
 

@@ -25,6 +25,7 @@ HttpResponse downloadBookFile(const TOrveloLib &lib, const QString &fileName,
     request.readTimeout = 60s;
     request.progress = std::move(progress);
     request.cancelled = std::move(cancelled);
+    request.bodyAsBytes = true;
     return performHttp(request);
 }
 

@@ -14,7 +14,7 @@ class TOrveloLib;
 // Requests the reader and the account windows make beside the catalogue requests.
 
 // GET of /pc/orv/ + the book's file name, without custom headers; 60 s to connect and 60 s of silence
-// at most. The file name is one path segment whatever it holds.
+// at most. The file name is one path segment whatever it holds. The file arrives in `bytes`.
 HttpResponse downloadBookFile(const TOrveloLib &lib, const QString &fileName,
                               std::function<void(long long, long long)> progress = {},
                               std::function<bool()> cancelled = {});

@@ -38,7 +38,7 @@ TEST(OutsideRequests, bookFileNamesStayOnePathSegment)
         SCOPED_TRACE(name);
         const HttpResponse response = downloadBookFile(lib, QString::fromUtf8(name));
         EXPECT_TRUE(response.ok);
-        EXPECT_EQ(response.body, "%PDF-1.4 ...");
+        EXPECT_EQ(response.bytes, QByteArray("%PDF-1.4 ..."));
         const test::WireRequest request = server.lastRequest();
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.target, path);

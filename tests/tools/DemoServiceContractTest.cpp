@@ -223,7 +223,7 @@ TEST_F(DemoServiceContract, bookFilesArePdfsWithRealText)
     const Json detail = m_lib->DetailContentRequest(QStringLiteral("1005"));
     const HttpResponse file = downloadBookFile(*m_lib, replyText(detail["data"], "nama_pc_file"));
     ASSERT_TRUE(file.ok) << file.error;
-    QByteArray bytes = QByteArray::fromStdString(file.body);
+    QByteArray bytes = file.bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QPdfDocument document;

@@ -1,0 +1,281 @@
+// The reader against bare QtPdf and curl: a page turn (cold, and to a page rendered ahead) against
+// QPdfDocument::render of the same page at the same size; a document load to its first page shown
+// against a bare load and first render; and a 50 MB book download against `curl -o /dev/null`.
+// Books: the demo service's 1208-page book and the 2415-page R reference manual (r-doc-pdf).
+#include "DemoService.h"
+#include "Ratio.h"
+#include "reader/PdfView.h"
+#include "service/OrveloLib.h"
+#include "service/OutsideRequests.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPdfDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace enarvi {
+namespace {
+
+// Waits without polling: the rendered page arrives as an event from the render thread.
+template<typename Done>
+void waitFor(Done done)
+{
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+const char *const kLargeRealBook = "/usr/share/R/doc/manual/fullrefman.pdf";
+
+struct Books
+{
+    demo::DemoService service;
+    std::unique_ptr<TOrveloLib> lib;
+    QByteArray demoBook;
+    QByteArray realBook;
+
+    Books()
+    {
+        service.start();
+        lib =
+            std::make_unique<TOrveloLib>(TOrveloLib::Options{.baseUrl = service.baseUrl(), .prepareDataFolder = false});
+        const HttpResponse response = downloadBookFile(*lib, QStringLiteral("buku-1047.pdf"));
+        demoBook = response.bytes;
+        QFile real(QString::fromLatin1(kLargeRealBook));
+        if (real.open(QIODevice::ReadOnly)) {
+            realBook = real.readAll();
+        }
+    }
+
+    const QByteArray &book(int64_t which) const { return which == 0 ? demoBook : realBook; }
+};
+
+Books &books()
+{
+    static Books instance;
+    return instance;
+}
+
+// A shown view holding the book at a zoom.
+struct ShownView
+{
+    PdfView view;
+
+    ShownView(const QByteArray &bytes, int zoom)
+    {
+        view.resize(1200, 900);
+        view.show();
+        view.loadFromMemory(bytes);
+        view.setZoomPercent(zoom);
+    }
+
+    void waitRendered(int page)
+    {
+        waitFor([&] { return view.isRendered(page); });
+    }
+
+    // The member's page turn: the index changes, the page arrives, the view paints it.
+    void turnTo(int page)
+    {
+        view.setPageIndex(page);
+        waitRendered(page);
+        view.viewport()->repaint();
+    }
+};
+
+bool missing(benchmark::State &state, const QByteArray &bytes)
+{
+    if (bytes.isEmpty()) {
+        state.SkipWithError("book not available (install r-doc-pdf)");
+        return true;
+    }
+    return false;
+}
+
+// Far enough apart that neither the cache nor the read-ahead of the last turn holds the next page.
+int coldPage(int step, int pageCount)
+{
+    return (step * 37 + 11) % pageCount;
+}
+
+void BM_PageTurnCold(benchmark::State &state)
+{
+    const QByteArray &bytes = books().book(state.range(0));
+    if (missing(state, bytes)) {
+        return;
+    }
+    ShownView shown(bytes, int(state.range(1)));
+    int step = 0;
+    for (auto _ : state) {
+        shown.turnTo(coldPage(++step, shown.view.pageCount()));
+    }
+}
+
+void BM_PageTurnPrefetched(benchmark::State &state)
+{
+    const QByteArray &bytes = books().book(state.range(0));
+    if (missing(state, bytes)) {
+        return;
+    }
+    ShownView shown(bytes, int(state.range(1)));
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int page = coldPage(++step, shown.view.pageCount() - 1);
+        shown.turnTo(page);
+        shown.waitRendered(page + 1);
+        state.ResumeTiming();
+        shown.turnTo(page + 1);
+    }
+}
+
+void BM_BareRender(benchmark::State &state)
+{
+    const QByteArray &bytes = books().book(state.range(0));
+    if (missing(state, bytes)) {
+        return;
+    }
+    // The size the view renders at, taken from a view at the same zoom.
+    ShownView shown(bytes, int(state.range(1)));
+    const qreal scale = shown.view.geometry().scale;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    int step = 0;
+    for (auto _ : state) {
+        const int page = coldPage(++step, document.pageCount());
+        benchmark::DoNotOptimize(document.render(page, (document.pagePointSize(page) * scale).toSize()));
+    }
+}
+
+void BM_OpenToFirstPage(benchmark::State &state)
+{
+    const QByteArray &bytes = books().book(state.range(0));
+    if (missing(state, bytes)) {
+        return;
+    }
+    // The reader's window exists already; a book's view is made inside its tab.
+    QWidget tab;
+    tab.resize(1200, 900);
+    tab.show();
+    for (auto _ : state) {
+        PdfView view(&tab);
+        view.resize(tab.size());
+        view.show();
+        view.loadFromMemory(bytes);
+        view.setZoomPercent(100);
+        waitFor([&] { return view.isRendered(0); });
+        view.viewport()->repaint();
+    }
+}
+
+void BM_BareLoadAndFirstRender(benchmark::State &state)
+{
+    const QByteArray &bytes = books().book(state.range(0));
+    if (missing(state, bytes)) {
+        return;
+    }
+    for (auto _ : state) {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        const qreal scale = 96.0 / 72.0;
+        benchmark::DoNotOptimize(document.render(0, (document.pagePointSize(0) * scale).toSize()));
+    }
+}
+
+// A 50 MB book: the real manual repeated, served as the file of book 1047.
+void serveLargeBook()
+{
+    static const bool served = [] {
+        std::string large;
+        const QByteArray &source = books().realBook.isEmpty() ? books().demoBook : books().realBook;
+        while (large.size() < 50u * 1024 * 1024) {
+            large.append(source.constData(), size_t(source.size()));
+        }
+        demo::Fault fault;
+        fault.rawText = std::move(large);
+        books().service.faults().set("/pc/orv/buku-1047.pdf", std::move(fault));
+        return true;
+    }();
+    (void)served;
+}
+
+void BM_BookDownload(benchmark::State &state)
+{
+    serveLargeBook();
+    for (auto _ : state) {
+        // The bytes are what the reader keeps.
+        benchmark::DoNotOptimize(downloadBookFile(*books().lib, QStringLiteral("buku-1047.pdf")).bytes);
+    }
+}
+
+void BM_CurlToDevNull(benchmark::State &state)
+{
+    serveLargeBook();
+    const std::string command =
+        "curl -s -o /dev/null '" + bookFileUrl(*books().lib, QStringLiteral("buku-1047.pdf")) + "'";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("curl failed");
+            break;
+        }
+    }
+}
+
+void turnArguments(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({"book", "zoom"});
+    for (const int book : {0, 1}) {
+        for (const int zoom : {100, 200}) {
+            benchmark->Args({book, zoom});
+        }
+    }
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+}
+
+BENCHMARK(BM_PageTurnCold)->Apply(turnArguments);
+BENCHMARK(BM_PageTurnPrefetched)->Apply(turnArguments);
+BENCHMARK(BM_BareRender)->Apply(turnArguments);
+BENCHMARK(BM_OpenToFirstPage)
+    ->ArgName("book")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(BM_BareLoadAndFirstRender)
+    ->ArgName("book")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(BM_BookDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_CurlToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+const bool registered = [] {
+    for (const char *book : {"0", "1"}) {
+        for (const char *zoom : {"100", "200"}) {
+            const std::string args = std::string("/book:") + book + "/zoom:" + zoom + "/iterations:40/real_time";
+            bench::compare("BM_PageTurnCold" + args, "BM_BareRender" + args, 1.2);
+            bench::compare("BM_PageTurnPrefetched" + args, "BM_BareRender" + args, 0.1);
+        }
+        const std::string args = std::string("/book:") + book + "/iterations:10/real_time";
+        bench::compare("BM_OpenToFirstPage" + args, "BM_BareLoadAndFirstRender" + args, 1.2);
+    }
+    // Throughput at least 0.9 of curl's: time at most 1/0.9 of curl's.
+    bench::compare("BM_BookDownload/iterations:10/real_time", "BM_CurlToDevNull/iterations:10/real_time", 1.0 / 0.9);
+    return true;
+}();
+
+} // namespace
+} // namespace enarvi

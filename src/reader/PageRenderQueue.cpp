@@ -1,0 +1,104 @@
+#include "PageRenderQueue.h"
+
+#include <QPainter>
+#include <QPdfDocument>
+
+namespace enarvi {
+namespace {
+
+// PDFium leaves the background transparent: paper is white.
+QImage onWhitePaper(const QImage &drawn)
+{
+    QImage paper(drawn.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    if (!drawn.isNull()) {
+        QPainter painter(&paper);
+        painter.drawImage(0, 0, drawn);
+    }
+    return paper;
+}
+
+} // namespace
+
+PageRenderQueue::PageRenderQueue(QObject *parent)
+    : QObject(parent)
+    , m_thread([this] { work(); })
+{
+}
+
+PageRenderQueue::~PageRenderQueue()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_waiting.clear();
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void PageRenderQueue::setDocument(QPdfDocument *document)
+{
+    std::unique_lock lock(m_mutex);
+    m_waiting.clear();
+    m_idle.wait(lock, [this] { return !m_running; });
+    m_document = document;
+    ++m_generation;
+}
+
+bool PageRenderQueue::isKnown(const Job &job) const
+{
+    return m_running == job || std::find(m_waiting.begin(), m_waiting.end(), job) != m_waiting.end();
+}
+
+void PageRenderQueue::renderNow(int page, QSize size)
+{
+    const Job job{page, size, m_generation};
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running == job) {
+            return;
+        }
+        m_waiting.clear();
+        m_waiting.push_back(job);
+    }
+    m_wake.notify_one();
+}
+
+void PageRenderQueue::renderAhead(int page, QSize size)
+{
+    const Job job{page, size, m_generation};
+    {
+        std::lock_guard lock(m_mutex);
+        if (isKnown(job)) {
+            return;
+        }
+        m_waiting.push_back(job);
+    }
+    m_wake.notify_one();
+}
+
+void PageRenderQueue::work()
+{
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stopping || (!m_waiting.empty() && m_document); });
+        if (m_stopping) {
+            return;
+        }
+        const Job job = m_waiting.front();
+        m_waiting.pop_front();
+        m_running = job;
+        QPdfDocument *document = m_document;
+        lock.unlock();
+
+        // The engine serialises its own calls; the document stays until setDocument() has seen us idle.
+        Q_EMIT rendered(job.page, job.size, onWhitePaper(document->render(job.page, job.size)), job.generation);
+
+        lock.lock();
+        m_running.reset();
+        m_idle.notify_all();
+    }
+}
+
+} // namespace enarvi
