@@ -52,8 +52,8 @@ $(TSAN_BUILD)/build.ninja:
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENARVI_SANITIZE_THREAD=ON -DENARVI_BUILD_BENCHMARKS=OFF
 
 tsan test-tsan: bootstrap $(TSAN_BUILD)/build.ninja
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target unit_tests
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target threads_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/cmake/tsan.supp" QT_QPA_PLATFORM=offscreen \
 		ctest -L threads --output-on-failure
 
 # libFuzzer targets (clang, with ASan+UBSan) over the committed seed corpora, each for FUZZ_SECONDS.

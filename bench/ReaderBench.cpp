@@ -2,15 +2,21 @@
 // QPdfDocument::render of the same page at the same size; a document load to its first page shown
 // against a bare load and first render; and a 50 MB book download against `curl -o /dev/null`.
 // Books: the demo service's 1208-page book and the 2415-page R reference manual (r-doc-pdf).
+// The in-book search for a word the book does not hold, right after opening and again later, against
+// `pdftotext FILE - | grep -ci WORD`.
 #include "DemoService.h"
 #include "Ratio.h"
 #include "reader/PdfView.h"
+#include "reader/ReaderPanel.h"
+#include "reader/ReaderToolbar.h"
 #include "service/OrveloLib.h"
 #include "service/OutsideRequests.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPdfDocument>
 
 #include <benchmark/benchmark.h>
@@ -34,15 +40,17 @@ const char *const kLargeRealBook = "/usr/share/R/doc/manual/fullrefman.pdf";
 struct Books
 {
     demo::DemoService service;
-    std::unique_ptr<TOrveloLib> lib;
+    std::shared_ptr<TOrveloLib> libShared;
+    TOrveloLib *lib = nullptr;
     QByteArray demoBook;
     QByteArray realBook;
 
     Books()
     {
         service.start();
-        lib =
-            std::make_unique<TOrveloLib>(TOrveloLib::Options{.baseUrl = service.baseUrl(), .prepareDataFolder = false});
+        libShared =
+            std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = service.baseUrl(), .prepareDataFolder = false});
+        lib = libShared.get();
         const HttpResponse response = downloadBookFile(*lib, QStringLiteral("buku-1047.pdf"));
         demoBook = response.bytes;
         QFile real(QString::fromLatin1(kLargeRealBook));
@@ -231,6 +239,90 @@ void BM_CurlToDevNull(benchmark::State &state)
     }
 }
 
+// A word no book holds: every page after the first is read and tested.
+const char *const kAbsentWord = "zzyzxquux";
+
+// The reader with one book open from memory, as the opening leaves it.
+struct OpenReader
+{
+    TReaderPanel panel{books().libShared};
+
+    explicit OpenReader(const QByteArray &bytes)
+    {
+        panel.resize(1200, 900);
+        panel.show();
+        const Json detail = Json::parse(R"({"code":"200","data":{"id":"1047","judul":"Bench","halaman_total":"1"}})");
+        const Json permission =
+            Json::parse(R"({"code":"200","id_baca":"1","page_index":0,"file_anotasi":"0","rate":0})");
+        BookOpening opening;
+        opening.bytes = bytes;
+        panel.openGrantedBook(detail, permission, std::move(opening));
+    }
+
+    void search()
+    {
+        bool done = false;
+        auto connection = QObject::connect(&panel, &TReaderPanel::taskCompleted, [&](const QString &name) {
+            done = done || name == QLatin1String("searchWorker");
+        });
+        panel.toolbar().edSearch->setText(QString::fromLatin1(kAbsentWord));
+        panel.btnSearchNextClick();
+        waitFor([&] { return done; });
+        QObject::disconnect(connection);
+    }
+};
+
+void BM_SearchJustOpened(benchmark::State &state)
+{
+    const QByteArray &bytes = books().book(state.range(0));
+    if (missing(state, bytes)) {
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto reader = std::make_unique<OpenReader>(bytes);
+        state.ResumeTiming();
+        reader->search();
+        state.PauseTiming();
+        reader.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SearchRepeated(benchmark::State &state)
+{
+    const QByteArray &bytes = books().book(state.range(0));
+    if (missing(state, bytes)) {
+        return;
+    }
+    OpenReader reader(bytes);
+    reader.search();
+    for (auto _ : state) {
+        reader.search();
+    }
+}
+
+void BM_PdftotextGrep(benchmark::State &state)
+{
+    const QByteArray &bytes = books().book(state.range(0));
+    if (missing(state, bytes)) {
+        return;
+    }
+    const QString path = QDir::temp().filePath(QStringLiteral("enarvi-bench-book-%1.pdf").arg(state.range(0)));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    file.close();
+    const std::string command = "pdftotext '" + path.toStdString() + "' - | grep -ci " + kAbsentWord + " > /dev/null";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) < 0) {
+            state.SkipWithError("pdftotext failed");
+            break;
+        }
+    }
+    QFile::remove(path);
+}
+
 void turnArguments(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgNames({"book", "zoom"});
@@ -259,6 +351,27 @@ BENCHMARK(BM_BareLoadAndFirstRender)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);
+BENCHMARK(BM_SearchJustOpened)
+    ->ArgName("book")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_PdftotextGrep)
+    ->ArgName("book")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_SearchRepeated)
+    ->ArgName("book")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 BENCHMARK(BM_BookDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_CurlToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -271,6 +384,9 @@ const bool registered = [] {
         }
         const std::string args = std::string("/book:") + book + "/iterations:10/real_time";
         bench::compare("BM_OpenToFirstPage" + args, "BM_BareLoadAndFirstRender" + args, 1.2);
+        const std::string three = std::string("/book:") + book + "/iterations:3/real_time";
+        bench::compare("BM_SearchJustOpened" + three, "BM_PdftotextGrep" + three, 1.0);
+        bench::compare("BM_SearchRepeated" + args, "BM_PdftotextGrep" + three, 0.01);
     }
     // Throughput at least 0.9 of curl's: time at most 1/0.9 of curl's.
     bench::compare("BM_BookDownload/iterations:10/real_time", "BM_CurlToDevNull/iterations:10/real_time", 1.0 / 0.9);

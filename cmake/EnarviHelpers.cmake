@@ -44,6 +44,9 @@ function(enarvi_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${test_main} enarvi_testsupport GTest::gtest)
     add_test(NAME ${name} COMMAND ${name})
     set_property(GLOBAL APPEND PROPERTY ENARVI_TESTS_${ARG_LABEL} ${name})
+    if(ARG_THREADS)
+        set_property(GLOBAL APPEND PROPERTY ENARVI_TESTS_threads ${name})
+    endif()
     set_tests_properties(${name} PROPERTIES
         LABELS "${labels}"
         TIMEOUT ${ARG_TIMEOUT}
@@ -52,7 +55,7 @@ endfunction()
 
 # One build target per test label, so sanitizer builds compile only the tests they run.
 function(enarvi_add_label_targets)
-    foreach(label unit gui e2e)
+    foreach(label unit gui e2e threads)
         get_property(tests GLOBAL PROPERTY ENARVI_TESTS_${label})
         add_custom_target(${label}_tests)
         if(tests)

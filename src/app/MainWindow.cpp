@@ -107,6 +107,7 @@ void TFormMain::buildReaderView()
     PanelReader = new TReaderPanel(m_lib, m_views);
     m_views->addWidget(PanelReader);
     m_controller->setReader(PanelReader);
+    PanelReader->setSearchRunningFlag(m_controller->searchRunningFlag());
     connect(PanelReader, &TReaderPanel::uploadsFinished, this, [this] {
         if (m_closeAfterUploads) {
             close();

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -78,6 +79,8 @@ PdfView *TReaderPanel::createView(int slot)
     sheet->layout()->addWidget(view);
     connect(view, &PdfView::pageChanged, this, &TReaderPanel::PDFViewPageChange);
     connect(view, &PdfView::mouseMoved, this, &TReaderPanel::onMouseMoved);
+    connect(view, &PdfView::keyReleased, this,
+            [this, view](QKeyEvent *event) { PDFViewKeyUp(*view, event->key(), event->modifiers()); });
     Q_EMIT viewCreated(*view);
     return view;
 }
@@ -128,6 +131,10 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
     view->AutoPageChange = true;
     state.AutoPageChange = true;
     state.IdBaca = opening.idBaca;
+    // The keyword put in the search box stays with the tab, like any word searched in it.
+    if (opening.sentencePageIndex != 0) {
+        state.CurrentSearchKeyWord = opening.sentenceKeyword;
+    }
 
     const QString annotationFile = temporaryAnnotationFile();
     if (!opening.annotationFailure.isEmpty()) {

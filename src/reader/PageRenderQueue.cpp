@@ -42,6 +42,7 @@ void PageRenderQueue::setDocument(QPdfDocument *document)
     std::unique_lock lock(m_mutex);
     m_waiting.clear();
     m_idle.wait(lock, [this] { return !m_running; });
+    m_busy = false;
     m_document = document;
     ++m_generation;
 }
@@ -61,6 +62,7 @@ void PageRenderQueue::renderNow(int page, QSize size)
         }
         m_waiting.clear();
         m_waiting.push_back(job);
+        m_busy = true;
     }
     m_wake.notify_one();
 }
@@ -74,6 +76,7 @@ void PageRenderQueue::renderAhead(int page, QSize size)
             return;
         }
         m_waiting.push_back(job);
+        m_busy = true;
     }
     m_wake.notify_one();
 }
@@ -97,6 +100,7 @@ void PageRenderQueue::work()
 
         lock.lock();
         m_running.reset();
+        m_busy = !m_waiting.empty();
         m_idle.notify_all();
     }
 }

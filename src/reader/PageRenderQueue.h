@@ -31,6 +31,8 @@ public:
     void setDocument(QPdfDocument *document);
     void renderNow(int page, QSize size);
     void renderAhead(int page, QSize size);
+    // A page is being rendered or waits: other readers of the engine should hold back. Any thread.
+    [[nodiscard]] bool isBusy() const { return m_busy.load(); }
     // Changes with every setDocument(): a page of an earlier document that is still on its way is dropped.
     [[nodiscard]] quint64 generation() const { return m_generation; }
 
@@ -50,6 +52,7 @@ private:
 
     QPdfDocument *m_document = nullptr;
     std::atomic<quint64> m_generation = 0;
+    std::atomic<bool> m_busy = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;

@@ -1,6 +1,7 @@
 #include "PdfView.h"
 
 #include "PageRenderQueue.h"
+#include "PageTextStore.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -49,6 +50,10 @@ PdfView::PdfView(QWidget *parent)
 PdfView::~PdfView()
 {
     m_renderer->setDocument(nullptr);
+    // A search may still hold the texts: they must no longer reach for this document.
+    if (m_texts) {
+        m_texts->detach();
+    }
 }
 
 QString PdfView::loadFromMemory(const QByteArray &bytes)
@@ -71,6 +76,14 @@ QString PdfView::loadFromMemory(const QByteArray &bytes)
         }
     }
     m_page = 0;
+    // Read once: painting and every conversion need page sizes, and must not wait for the engine
+    // while it reads text or renders for another thread.
+    m_pointSizes.clear();
+    for (int page = 0; page < m_document->pageCount(); ++page) {
+        m_pointSizes.append(m_document->pagePointSize(page));
+    }
+    m_texts = std::make_shared<PageTextStore>(m_document.get(), m_document->pageCount(),
+                                              [queue = m_renderer] { return queue->isBusy(); });
     updateScrollBars();
     viewport()->update();
     return {};
@@ -78,9 +91,14 @@ QString PdfView::loadFromMemory(const QByteArray &bytes)
 
 void PdfView::close()
 {
-    // Waits for a render under way: the engine must not read a document being closed.
+    // Waits for a render or a text read under way: the engine must not read a document being closed.
     m_renderer->setDocument(m_document.get());
+    if (m_texts) {
+        m_texts->detach();
+        m_texts.reset();
+    }
     m_document->close();
+    m_pointSizes.clear();
     m_buffer.reset();
     m_bytes.clear();
     m_cache.clear();
@@ -135,7 +153,7 @@ qreal PdfView::scale() const
     if (pageCount() == 0) {
         return 1.0;
     }
-    const QSizeF points = m_document->pagePointSize(m_page);
+    const QSizeF points = pointSize(m_page);
     const QSizeF area = QSizeF(viewport()->size()) - QSizeF(2 * kMargin, 2 * kMargin);
     const qreal dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     switch (m_scaleMode) {
@@ -149,9 +167,14 @@ qreal PdfView::scale() const
     return m_zoomPercent / 100.0 * dpi / kPointsPerInch;
 }
 
+QSizeF PdfView::pointSize(int page) const
+{
+    return page >= 0 && page < m_pointSizes.size() ? m_pointSizes.at(page) : QSizeF();
+}
+
 QSize PdfView::pagePixels(int page) const
 {
-    return (m_document->pagePointSize(page) * scale()).toSize();
+    return (pointSize(page) * scale()).toSize();
 }
 
 PageGeometry PdfView::geometry() const
@@ -160,7 +183,7 @@ PageGeometry PdfView::geometry() const
     if (pageCount() == 0) {
         return geometry;
     }
-    geometry.pagePoints = m_document->pagePointSize(m_page);
+    geometry.pagePoints = pointSize(m_page);
     geometry.scale = scale();
     const QSize pixels = pagePixels(m_page);
     // Centred when narrower than the view, otherwise scrolled.
@@ -399,7 +422,11 @@ void PdfView::mouseDoubleClickEvent(QMouseEvent *event)
 
 QString PdfView::pageText(int page) const
 {
-    return page >= 0 && page < pageCount() ? m_document->getAllText(page).text() : QString();
+    if (!m_texts) {
+        return {};
+    }
+    const auto read = m_texts->page(page);
+    return read ? read->text : QString();
 }
 
 int PdfView::characterCount(int page) const
@@ -418,7 +445,7 @@ QList<QRectF> PdfView::textRects(int page, int start, int length) const
         runs.append(polygon.boundingRect());
     }
     PageGeometry page_ = geometry();
-    page_.pagePoints = m_document->pagePointSize(page);
+    page_.pagePoints = pointSize(page);
     QList<QRectF> lines;
     for (const QRectF &line : mergeRunsPerLine(runs)) {
         lines.append(page_.engineToPage(line));

@@ -15,6 +15,7 @@ class QPdfDocument;
 namespace enarvi {
 
 class PageRenderQueue;
+class PageTextStore;
 
 // One PDF page at a time in a scrolling area, on Qt's PDFium document. Pages are rendered off the main
 // thread and kept in a small cache keyed by page and pixel size; neighbours are rendered ahead, so
@@ -51,8 +52,10 @@ public:
     // Where the page on display lies now (scrolling included), for conversions in view coordinates.
     [[nodiscard]] PageGeometry geometry() const;
 
-    // Text of a page.
+    // Text of a page, read once and kept; reading starts in the background when the document loads.
     [[nodiscard]] QString pageText(int page) const;
+    // The kept page texts, for readers on other threads; they outlive the document's closing.
+    [[nodiscard]] std::shared_ptr<PageTextStore> textStore() const { return m_texts; }
     [[nodiscard]] int characterCount(int page) const;
     // The rectangles of a character range, one per line, in page space.
     [[nodiscard]] QList<QRectF> textRects(int page, int start, int length) const;
@@ -100,6 +103,7 @@ protected:
 private:
     [[nodiscard]] qreal scale() const;
     [[nodiscard]] QSize pagePixels(int page) const;
+    [[nodiscard]] QSizeF pointSize(int page) const;
     void updateScrollBars();
     void requestRender(int page, bool urgent);
     void onPageRendered(int page, QSize size, const QImage &image, quint64 generation);
@@ -110,6 +114,8 @@ private:
     QByteArray m_bytes;
     std::unique_ptr<QPdfDocument> m_document;
     PageRenderQueue *m_renderer = nullptr;
+    std::shared_ptr<PageTextStore> m_texts;
+    QList<QSizeF> m_pointSizes;
     QTimer m_readAhead;
     int m_page = 0;
     ScaleMode m_scaleMode = ScaleMode::Zoom;

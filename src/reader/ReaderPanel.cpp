@@ -8,7 +8,9 @@
 #include "service/OrveloLib.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -55,6 +57,11 @@ TReaderPanel::TReaderPanel(std::shared_ptr<TOrveloLib> lib, QWidget *parent)
         }
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TReaderPanel::PageControl1Change);
+    connect(bar.btnSearchNext, &QToolButton::clicked, this, &TReaderPanel::btnSearchNextClick);
+    connect(bar.btnSearchPrevious, &QToolButton::clicked, this, &TReaderPanel::btnSearchPreviousClick);
+    connect(bar.edSearch, &QLineEdit::returnPressed, this, &TReaderPanel::edSearchKeyPress);
+    connect(bar.edSearch, &QLineEdit::textChanged, this, &TReaderPanel::edSearchChange);
+    m_setClipboardText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
 }
 
 TReaderPanel::~TReaderPanel() = default;

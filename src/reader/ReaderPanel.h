@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +79,11 @@ public:
     // Ticks of the per-book timers; one second unless a test makes time run faster.
     void setTickInterval(int milliseconds) { m_tickInterval = milliseconds; }
 
+    // One search of either kind at a time: the flag is shared with the catalogue search.
+    void setSearchRunningFlag(std::shared_ptr<std::atomic_bool> flag) { m_searchRunning = std::move(flag); }
+    // Where copied passages go: the system clipboard unless a test puts its own here.
+    void setClipboard(std::function<void(const QString &)> setText) { m_setClipboardText = std::move(setText); }
+
     // True while a return or a save is still sending a book's documents.
     [[nodiscard]] bool uploadsPending() const;
 
@@ -89,6 +96,11 @@ public:
     void CheckAutoPageClick();
     void TimerTick(QTimer *timer);
     void btnReturnClick();
+    void btnSearchNextClick();
+    void btnSearchPreviousClick();
+    void edSearchKeyPress();
+    void edSearchChange(const QString &text);
+    void PDFViewKeyUp(PdfView &view, int key, Qt::KeyboardModifiers modifiers);
 
 Q_SIGNALS:
     // A book's view was made (its tools and search attach here) and the book is open in it.
@@ -114,6 +126,7 @@ private:
     void returnAutomatically(const QString &key);
     void startUpload(const QString &name, const QVariantMap &parameters, UploadKind kind);
     void onMouseMoved();
+    void startSearch(int direction);
     [[nodiscard]] int slotOf(const QString &sheetName) const;
     [[nodiscard]] QString showPageBox(int pageIndex, int total) const;
     void applyZoom(PdfView &view, int index);
@@ -124,6 +137,8 @@ private:
     std::array<QWidget *, 3> m_tabSheets{};
     int m_tickInterval = 1000;
     QList<QPointer<BackgroundTask>> m_uploads;
+    std::shared_ptr<std::atomic_bool> m_searchRunning = std::make_shared<std::atomic_bool>(false);
+    std::function<void(const QString &)> m_setClipboardText;
 };
 
 } // namespace enarvi

@@ -289,6 +289,159 @@ TEST_F(ReadingFlow, aSentenceResultOpensAtItsPageWithTheKeywordMarked)
     returnActiveBook();
 }
 
+TEST_F(ReadingFlow, searchInTheBookPageByPageWithoutWrapping)
+{
+    read(QStringLiteral("1005"));
+    ASSERT_NE(view(0), nullptr);
+    const auto searchDone = [&] { return m_readerDone.value(QStringLiteral("searchWorker")); };
+    const auto search = [&](QToolButton *button) {
+        const int before = searchDone();
+        button->click();
+        return test::processUntil([&] { return searchDone() > before; });
+    };
+
+    // The word is on the pages with indices 2, 6 and 11, once in capitals; the box holds it in lower case.
+    view(0)->setPageIndex(2);
+    bar().edSearch->setText(QStringLiteral("kunang-kunang"));
+    const struct
+    {
+        QToolButton *button;
+        int page;
+    } steps[] = {{bar().btnSearchNext, 6},     {bar().btnSearchNext, 11},    {bar().btnSearchNext, 11},
+                 {bar().btnSearchPrevious, 6}, {bar().btnSearchPrevious, 2}, {bar().btnSearchPrevious, 2}};
+    for (const auto &step : steps) {
+        const size_t boxes = m_boxes.shown().size();
+        ASSERT_TRUE(search(step.button));
+        EXPECT_EQ(view(0)->pageIndex(), step.page);
+        if (m_boxes.shown().size() > boxes) {
+            EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Tidak Ditemukan"));
+            EXPECT_EQ(m_boxes.shown().back().buttons, BoxButtons::Yes);
+        } else {
+            EXPECT_EQ(view(0)->highlightRects().size(), 1) << step.page;
+        }
+    }
+    EXPECT_EQ(m_boxes.texts().count(QStringLiteral("Tidak Ditemukan")), 2);
+    EXPECT_EQ(state(0).CurrentSearchKeyWord, QStringLiteral("kunang-kunang"));
+
+    // On the last page nothing is searched and nothing is said.
+    view(0)->setPageIndex(view(0)->pageCount() - 1);
+    const size_t boxes = m_boxes.shown().size();
+    ASSERT_TRUE(search(bar().btnSearchNext));
+    EXPECT_EQ(m_boxes.shown().size(), boxes);
+
+    // A part of a word finds its page but marks nothing there.
+    view(0)->setPageIndex(2);
+    bar().edSearch->setText(QStringLiteral("unang-kun"));
+    ASSERT_TRUE(search(bar().btnSearchNext));
+    EXPECT_EQ(view(0)->pageIndex(), 6);
+    EXPECT_TRUE(view(0)->highlightRects().isEmpty());
+
+    // Emptying the box clears the marks; Enter in an empty box does nothing.
+    bar().edSearch->setText(QStringLiteral("kunang-kunang"));
+    view(0)->highlight(QStringLiteral("kunang-kunang"), false, true);
+    EXPECT_FALSE(view(0)->highlightRects().isEmpty());
+    bar().edSearch->clear();
+    EXPECT_TRUE(view(0)->highlightRects().isEmpty());
+    const int before = searchDone();
+    QTest::keyClick(bar().edSearch, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(searchDone(), before);
+
+    // One search of either kind at a time: while this scan runs a second click and a catalogue search
+    // are refused, and while a catalogue search runs the buttons do nothing.
+    view(0)->setPageIndex(0);
+    bar().edSearch->setText(QStringLiteral("tidakadadibuku"));
+    QTest::keyClick(bar().edSearch, Qt::Key_Return);
+    bar().btnSearchNext->click();
+    controller().ProcessMessageReceived(7, QStringLiteral("searching"),
+                                        {QStringLiteral("rendang"), QStringLiteral("Semua")});
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Harap Tunggu..Sedang Memproses Pencarian Sebelumnya"));
+    ASSERT_TRUE(test::processUntil([&] { return searchDone() == before + 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(searchDone(), before + 1) << "the second click was ignored";
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Tidak Ditemukan"));
+    controller().searchRunningFlag()->store(true);
+    bar().btnSearchNext->click();
+    QTest::qWait(100);
+    EXPECT_EQ(searchDone(), before + 1);
+    controller().searchRunningFlag()->store(false);
+    returnActiveBook();
+}
+
+TEST_F(ReadingFlow, copyPutsTheCitationOnTheClipboardAndRecordsThePassage)
+{
+    QStringList clipboard;
+    reader().setClipboard([&](const QString &text) { clipboard.append(text); });
+    read(QStringLiteral("1005"));
+    ASSERT_NE(view(0), nullptr);
+    PdfView &book = *view(0);
+    book.setPageIndex(4);
+    book.setTextSelectionEnabled(true);
+    test::processUntil([&] { return book.isRendered(4); });
+
+    // Drags across a run of the page text, from its first character to its last.
+    const auto select = [&](const QString &from, const QString &to) {
+        const QString text = book.pageText(book.pageIndex());
+        const int start = int(text.indexOf(from));
+        const int end = int(text.indexOf(to, start)) + int(to.size());
+        const QList<QRectF> first = book.textRects(book.pageIndex(), start, 1);
+        const QList<QRectF> last = book.textRects(book.pageIndex(), end - 1, 1);
+        const PageGeometry where = book.geometry();
+        const QRectF a = where.pageToDevice(first.first());
+        const QRectF b = where.pageToDevice(last.last());
+        QTest::mousePress(book.viewport(), Qt::LeftButton, {}, QPoint(int(a.left()) + 1, int(a.center().y())));
+        QTest::mouseMove(book.viewport(), QPoint(int(b.right()) + 2, int(b.center().y())));
+        QTest::mouseRelease(book.viewport(), Qt::LeftButton, {}, QPoint(int(b.right()) + 2, int(b.center().y())));
+    };
+    const auto copy = [&](Qt::KeyboardModifiers modifiers) { QTest::keyRelease(&book, Qt::Key_C, modifiers); };
+
+    select(QStringLiteral("Bumbu"), QStringLiteral("lezat!"));
+    copy(Qt::ControlModifier);
+    ASSERT_EQ(clipboard.size(), 1);
+    EXPECT_EQ(clipboard.last(),
+              QStringLiteral("Judul : Resep Masakan Nénék: Rendang & Soto\r\nPenulis : Ibu Sisca Soewitomo\r\n"
+                             "Penerbit : Republika\r\nTahun Terbit : 2003\r\nHalaman : 4\r\n"
+                             "Frase : Bumbu rendang Nénék: kelapa, cabai, serai — lezat!"));
+    // Again from the same page with Ctrl+Shift: the clipboard again, the document once.
+    copy(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(clipboard.size(), 2);
+    copy(Qt::ShiftModifier);
+    EXPECT_EQ(clipboard.size(), 2) << "C without Ctrl copies nothing";
+    ASSERT_EQ(state(0).TextCopyObject["data"].size(), 1u);
+    EXPECT_EQ(state(0).TextCopyObject["data"][0]["text"], "Bumbu rendang Nénék: kelapa, cabai, serai — lezat!");
+
+    // Two lines are joined without anything between them.
+    book.setPageIndex(6);
+    test::processUntil([&] { return book.isRendered(6); });
+    const QString text = book.pageText(6);
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    const QString firstLine = lines.at(0).trimmed();
+    const QString secondLine = lines.at(1).trimmed();
+    select(firstLine.section(QLatin1Char(' '), -2), secondLine.section(QLatin1Char(' '), 0, 1));
+    copy(Qt::ControlModifier);
+    const std::string joined = state(0).TextCopyObject["data"].back()["text"];
+    EXPECT_EQ(state(0).TextCopyObject["data"].back()["page"], "6");
+    EXPECT_EQ(joined.find('\n'), std::string::npos);
+    EXPECT_NE(joined.find(firstLine.section(QLatin1Char(' '), -1).toStdString()), std::string::npos) << joined;
+    EXPECT_NE(joined.find(secondLine.section(QLatin1Char(' '), 0, 0).toStdString()), std::string::npos) << joined;
+    returnActiveBook();
+    ASSERT_EQ(bodies("/api/wl/copyText").size(), 1u);
+    EXPECT_NE(bodies("/api/wl/copyText")[0].find("Nénék: kelapa, cabai, serai — lezat!"), std::string::npos);
+
+    // A journal is recorded but never put on the clipboard; its first pages carry Roman labels.
+    read(QStringLiteral("1014"));
+    ASSERT_NE(view(0), nullptr);
+    const int before = int(clipboard.size());
+    view(0)->setPageIndex(1);
+    QTest::keyRelease(view(0), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard.size(), before);
+    ASSERT_EQ(state(0).TextCopyObject["data"].size(), 1u);
+    EXPECT_EQ(state(0).TextCopyObject["data"][0]["page"], "I");
+    EXPECT_EQ(state(0).TextCopyObject["data"][0]["text"], "") << "nothing selected: an empty passage";
+    returnActiveBook();
+}
+
 TEST_F(ReadingFlow, timersReportReadingAndReturnIdleBooksOnly)
 {
     read(QStringLiteral("1001"));

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class QPdfDocument;
+
+namespace enarvi {
+
+// The text of every page of one open book, read once: a background thread reads the pages from the
+// moment the book opens, and anyone (the search worker included) may ask for a page before its turn.
+// Each text is also kept upper-cased by the member's locale, ready for the case-blind page test.
+// Thread-safe; the engine itself serialises the reading.
+class PageTextStore final
+{
+public:
+    struct PageText
+    {
+        QString text;
+        QString upper;
+    };
+
+    // `yieldTo` tells the reading ahead to wait: the engine is wanted for a page the member waits for.
+    PageTextStore(QPdfDocument *document, int pageCount, std::function<bool()> yieldTo = {});
+    ~PageTextStore();
+    PageTextStore(const PageTextStore &) = delete;
+    PageTextStore &operator=(const PageTextStore &) = delete;
+
+    [[nodiscard]] int pageCount() const { return m_pageCount; }
+    // The page's text, read now if it has not been read yet; nothing once the book was closed.
+    std::optional<PageText> page(int index);
+    // Pages read so far (benchmarks and tests).
+    [[nodiscard]] int pagesRead() const { return m_read.load(); }
+
+    // The book is being closed: stops the reading and waits for a page being read. Texts already read stay.
+    void detach();
+
+private:
+    void readAhead();
+
+    const int m_pageCount;
+    QPdfDocument *m_document;
+    std::mutex m_engine;
+    std::mutex m_texts;
+    std::vector<std::optional<PageText>> m_pages;
+    std::atomic<int> m_read = 0;
+    std::atomic<bool> m_stopping = false;
+    std::function<bool()> m_yieldTo;
+    std::thread m_thread;
+};
+
+} // namespace enarvi
