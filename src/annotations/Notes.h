@@ -1,10 +1,16 @@
 #pragma once
 
+#include "service/Json.h"
+
 #include <QWidget>
+
+class QLabel;
+class QTextEdit;
+class QToolButton;
 
 namespace enarvi {
 
-// Catatan
+// The note viewer: shows one note in its font; deleting is left to whoever listens to deleteRequested().
 class TFormNotes final : public QWidget
 {
     Q_OBJECT
@@ -12,6 +18,18 @@ class TFormNotes final : public QWidget
 
 public:
     explicit TFormNotes(QWidget *parent = nullptr);
+
+    // Fills the viewer from a "NOTES" item and shows it.
+    void showNote(const Json &item);
+
+    QWidget *Panel1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QToolButton *Button1 = nullptr;
+    QToolButton *Button2 = nullptr;
+    QTextEdit *RichEdit1 = nullptr;
+
+Q_SIGNALS:
+    void deleteRequested();
 };
 
 } // namespace enarvi

@@ -32,7 +32,6 @@ TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidg
     : QWidget(parent)
     , m_lib(std::move(lib))
     , m_splash(splash)
-    , m_notesImage(QStringLiteral(":/notes"))
 {
     m_controller = new LibraryController(m_lib, *this, this);
     setObjectName(QStringLiteral("FormMain"));

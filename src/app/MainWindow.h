@@ -2,7 +2,6 @@
 
 #include "LibraryViewHost.h"
 
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -81,7 +80,6 @@ private:
     bool m_settingsReady = false;
     bool m_shownOnce = false;
     bool m_closeAfterUploads = false;
-    QPixmap m_notesImage;
 
     QFrame *PanelHeader = nullptr;
     QToolButton *btnLibrary = nullptr;

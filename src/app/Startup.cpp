@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "Splash.h"
 #include "annotations/AnnotSettings.h"
+#include "annotations/AnnotationTools.h"
 #include "annotations/Notes.h"
 #include "annotations/StickyNotes.h"
 #include "dialogs/About.h"
@@ -33,6 +34,7 @@ Startup::Startup() = default;
 Startup::~Startup()
 {
     // The windows use the service client, which the splash owns: it goes last.
+    m_annotationTools.reset();
     m_main.reset();
     m_registrasi.reset();
     m_sticky.reset();
@@ -55,7 +57,9 @@ Startup::Outcome Startup::prepare()
     m_sticky = std::make_unique<TFormSticky>();
     m_notes = std::make_unique<TFormNotes>();
     m_infoBuku = std::make_unique<TFormInfoBuku>();
-    m_annotSettings = std::make_unique<TFormAnnotSettings>();
+    m_annotSettings = std::make_unique<TFormAnnotSettings>(m_colours);
+    m_annotationTools =
+        std::make_unique<AnnotationTools>(m_main->reader(), *m_sticky, *m_notes, *m_annotSettings, m_colours);
     m_forgotPass = std::make_unique<TFormForgotPass>(m_splash->orveloLib());
     m_about = std::make_unique<TFormAbout>();
     m_main->setSecondaryWindows(m_about.get(), m_registrasi.get(), m_forgotPass.get());

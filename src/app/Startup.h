@@ -1,11 +1,14 @@
 #pragma once
 
+#include "annotations/AnnotationDocument.h"
+
 #include <QObject>
 
 #include <memory>
 
 namespace enarvi {
 
+class AnnotationTools;
 class TFormAbout;
 class TFormAnnotSettings;
 class TFormForgotPass;
@@ -35,6 +38,10 @@ public:
 
     [[nodiscard]] TFormSplash *splash() const { return m_splash.get(); }
     [[nodiscard]] TFormMain *mainWindow() const { return m_main.get(); }
+    [[nodiscard]] TFormSticky *noteEditor() const { return m_sticky.get(); }
+    [[nodiscard]] TFormNotes *noteViewer() const { return m_notes.get(); }
+    [[nodiscard]] TFormAnnotSettings *colourWindow() const { return m_annotSettings.get(); }
+    [[nodiscard]] AnnotationColours &annotationColours() { return m_colours; }
 
 private:
     std::unique_ptr<TFormSplash> m_splash;
@@ -46,6 +53,9 @@ private:
     std::unique_ptr<TFormAnnotSettings> m_annotSettings;
     std::unique_ptr<TFormForgotPass> m_forgotPass;
     std::unique_ptr<TFormAbout> m_about;
+    // The colours of new marks, for the whole run.
+    AnnotationColours m_colours;
+    std::unique_ptr<AnnotationTools> m_annotationTools;
 };
 
 } // namespace enarvi

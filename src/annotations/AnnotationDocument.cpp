@@ -1,0 +1,162 @@
+#include "AnnotationDocument.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace enarvi {
+namespace {
+
+QPointF devicePoint(const PageGeometry &where, const Json &point, const char *x, const char *y)
+{
+    return where.pageToDevice(QPointF(numberOf(point, x), numberOf(point, y)));
+}
+
+const Json &member(const Json &holder, const char *key)
+{
+    static const Json none;
+    if (!holder.is_object()) {
+        return none;
+    }
+    const auto found = holder.find(key);
+    return found == holder.end() ? none : *found;
+}
+
+bool isOnPage(const Json &item, int page)
+{
+    const Json &value = member(item, "page");
+    return value.is_number() && int(value.get<double>()) == page;
+}
+
+std::string typeOf(const Json &item)
+{
+    const Json &value = member(item, "type");
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+} // namespace
+
+QColor colourFromCode(qint64 code)
+{
+    const auto value = quint32(code);
+    if ((value >> 24) == 0xFF) {
+        // A system colour: the only one written is the window text.
+        return QGuiApplication::palette().color(QPalette::WindowText);
+    }
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+int codeFromColour(const QColor &colour)
+{
+    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
+
+double numberOf(const Json &holder, const char *key)
+{
+    const Json &value = member(holder, key);
+    return value.is_number() ? value.get<double>() : 0.0;
+}
+
+Json pagePoint(const PageGeometry &where, QPointF device)
+{
+    const QPointF page = where.deviceToPage(device);
+    Json point = Json::object();
+    point["x"] = page.x();
+    point["y"] = page.y();
+    return point;
+}
+
+Json pageCorners(const PageGeometry &where, QPointF first, QPointF second)
+{
+    const QPointF a = where.deviceToPage(first);
+    const QPointF b = where.deviceToPage(second);
+    Json box = Json::object();
+    box["left"] = a.x();
+    box["top"] = a.y();
+    box["right"] = b.x();
+    box["bottom"] = b.y();
+    return box;
+}
+
+QRectF deviceBox(const Json &item, const PageGeometry &where)
+{
+    const Json &point = member(item, "point");
+    return QRectF(devicePoint(where, point, "left", "top"), devicePoint(where, point, "right", "bottom")).normalized();
+}
+
+int hitItem(const Json &document, int page, QPointF device, const PageGeometry &where)
+{
+    const Json &items = member(document, "data");
+    if (!items.is_array()) {
+        return -1;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!isOnPage(items[i], page)) {
+            continue;
+        }
+        const QRectF box = deviceBox(items[i], where);
+        if (box.left() < device.x() && device.x() <= box.right() && box.top() < device.y() &&
+            device.y() <= box.bottom()) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void paintAnnotations(QPainter &painter, const PageGeometry &where, const Json &document, int page,
+                      const QImage &noteIcon, FreshMark fresh)
+{
+    const Json &items = member(document, "data");
+    if (!items.is_array()) {
+        return;
+    }
+    painter.save();
+    const QRectF pageRect(where.origin, where.pagePoints * where.scale);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Json &item = items[i];
+        if (!isOnPage(item, page)) {
+            continue;
+        }
+        const bool isFresh = int(i) == fresh.index;
+        const std::string type = typeOf(item);
+        const QColor colour = colourFromCode(qint64(numberOf(item, "color")));
+        if (type == "RECTANGLE") {
+            const Json &point = member(item, "point");
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(colour, 2));
+            if (isFresh) {
+                painter.setClipRect(pageRect);
+            }
+            painter.drawRect(
+                QRectF(devicePoint(where, point, "left", "top"), devicePoint(where, point, "right", "bottom")));
+            painter.setClipping(false);
+        } else if (type == "NOTES") {
+            painter.drawImage(devicePoint(where, member(item, "point"), "left", "top"), noteIcon);
+        } else if (type == "HIGHLIGHT") {
+            QColor fill = colour;
+            fill.setAlpha(isFresh ? 127 : 130);
+            const Json &rects = member(item, "point_data");
+            for (size_t r = 0; rects.is_array() && r < rects.size(); ++r) {
+                painter.fillRect(
+                    QRectF(devicePoint(where, rects[r], "left", "top"), devicePoint(where, rects[r], "right", "bottom"))
+                        .normalized(),
+                    fill);
+            }
+        } else if (type == "INK") {
+            const Json &points = member(item, "draw_data");
+            QPolygonF stroke;
+            stroke.reserve(qsizetype(points.is_array() ? points.size() + 1 : 1));
+            stroke.append(devicePoint(where, member(item, "point"), "x", "y"));
+            for (size_t p = 0; points.is_array() && p < points.size(); ++p) {
+                stroke.append(devicePoint(where, points[p], "x", "y"));
+            }
+            painter.setPen(QPen(colour, 3));
+            painter.drawPolyline(stroke);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace enarvi

@@ -1,0 +1,569 @@
+#include "AnnotationTools.h"
+
+#include "AnnotSettings.h"
+#include "Notes.h"
+#include "StickyNotes.h"
+#include "app/core/MessageBoxes.h"
+#include "reader/PdfView.h"
+#include "reader/ReaderPanel.h"
+#include "reader/ReaderToolbar.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include <exception>
+
+namespace enarvi {
+namespace {
+
+QString failureText(const char *prefix, const std::exception &failure)
+{
+    return QString::fromLatin1(prefix) + QString::fromUtf8(failure.what());
+}
+
+QRectF pageArea(const PageGeometry &where)
+{
+    return QRectF(where.origin, where.pagePoints * where.scale);
+}
+
+// A device rectangle's page coordinates, its right and bottom edges included.
+Json sideBox(const PageGeometry &where, const QRect &device)
+{
+    return pageCorners(where, device.topLeft(), QPointF(device.right() + 1, device.bottom() + 1));
+}
+
+} // namespace
+
+AnnotationTools::AnnotationTools(TReaderPanel &reader, TFormSticky &editor, TFormNotes &viewer,
+                                 TFormAnnotSettings &colourWindow, AnnotationColours &colours, QObject *parent)
+    : QObject(parent)
+    , m_reader(reader)
+    , m_editor(editor)
+    , m_viewer(viewer)
+    , m_colourWindow(colourWindow)
+    , m_colours(colours)
+    , m_noteIcon(QStringLiteral(":/notes"))
+{
+    ReaderToolbar &bar = reader.toolbar();
+    for (QToolButton *button : {bar.btnAnnotHighlight, bar.btnAnnotRect, bar.btnAnnotPen, bar.btnAnnotText,
+                                bar.btnAnnotDelete, bar.btnAnnotSettings, bar.btnTextSelect}) {
+        connect(button, &QToolButton::clicked, this, [this, button] { ButtonAnnotClick(button); });
+    }
+    connect(bar.AnnotView, &QCheckBox::clicked, this, &AnnotationTools::AnnotViewClick);
+    connect(&reader, &TReaderPanel::viewCreated, this, [this](PdfView &view) {
+        PdfView *target = &view;
+        connect(target, &PdfView::mousePressed, this, [this, target](QMouseEvent *e) { PDFViewMouseDown(*target, e); });
+        connect(target, &PdfView::mouseMoved, this, [this, target](QMouseEvent *e) { PDFViewMouseMove(*target, e); });
+        connect(target, &PdfView::mouseReleased, this, [this, target](QMouseEvent *e) { PDFViewMouseUp(*target, e); });
+        connect(target, &PdfView::clicked, this, [this, target](QMouseEvent *) { PDFViewClick(*target); });
+        connect(target, &PdfView::doubleClicked, this, [this, target](QMouseEvent *) { PDFViewDblClick(*target); });
+        connect(target, &PdfView::pageChanged, this, [this, target] {
+            if (m_framedView == target) {
+                m_framedView = nullptr;
+            }
+        });
+    });
+    // The painter is hooked once the tab's document exists.
+    connect(&reader, &TReaderPanel::bookOpened, this, [this](PdfView &view, TReaderSettings &) {
+        PdfView *target = &view;
+        connect(target, &PdfView::afterPaint, this,
+                [this, target](QPainter &painter, int page) { PDFViewPaint(*target, painter, page); });
+    });
+    connect(&editor, &TFormSticky::saveRequested, this, &AnnotationTools::btnSaveNotesClick);
+    connect(&viewer, &TFormNotes::deleteRequested, this, &AnnotationTools::deleteViewedNote);
+}
+
+TReaderSettings *AnnotationTools::stateOf(const PdfView &view) const
+{
+    const QWidget *sheet = view.parentWidget();
+    if (!sheet) {
+        return nullptr;
+    }
+    const auto found = m_reader.ReaderStates.find(sheet->objectName());
+    return found == m_reader.ReaderStates.end() ? nullptr : found->second.get();
+}
+
+QToolButton *AnnotationTools::buttonOf(Tool tool) const
+{
+    ReaderToolbar &bar = m_reader.toolbar();
+    switch (tool) {
+    case Tool::TextSelect:
+        return bar.btnTextSelect;
+    case Tool::Highlighter:
+        return bar.btnAnnotHighlight;
+    case Tool::Rectangle:
+        return bar.btnAnnotRect;
+    case Tool::Pen:
+        return bar.btnAnnotPen;
+    case Tool::Note:
+        return bar.btnAnnotText;
+    case Tool::Eraser:
+        return bar.btnAnnotDelete;
+    }
+    return nullptr;
+}
+
+bool &AnnotationTools::flagOf(TReaderSettings &state, Tool tool)
+{
+    switch (tool) {
+    case Tool::TextSelect:
+        return state.CurrentTextSelectState;
+    case Tool::Highlighter:
+        return state.CurrentHighlightAnnotState;
+    case Tool::Rectangle:
+        return state.CurrentRectAnnotState;
+    case Tool::Pen:
+        return state.CurrentPenAnnotState;
+    case Tool::Note:
+        return state.CurrentTextAnnotState;
+    case Tool::Eraser:
+        break;
+    }
+    return state.CurrentAnnotDeleteState;
+}
+
+void AnnotationTools::showViewOn(TReaderSettings &state, PdfView &view)
+{
+    state.CurrentAnnotViewState = true;
+    m_reader.toolbar().AnnotView->setChecked(true);
+    view.viewport()->update();
+}
+
+void AnnotationTools::disarm(TReaderSettings &state, PdfView &view, Tool tool)
+{
+    flagOf(state, tool) = false;
+    ReaderToolbar::showToolState(buttonOf(tool), false);
+    if (tool == Tool::TextSelect || tool == Tool::Highlighter || tool == Tool::Rectangle) {
+        view.setTextSelectionEnabled(false);
+    }
+}
+
+void AnnotationTools::arm(TReaderSettings &state, PdfView &view, Tool tool)
+{
+    // Which tools a tool puts down when it is picked up; the eraser is put down by its own button only.
+    static const std::map<Tool, std::vector<Tool>> kDisarms = {
+        {Tool::TextSelect, {Tool::Note, Tool::Rectangle, Tool::Pen, Tool::Highlighter}},
+        {Tool::Highlighter, {Tool::Note, Tool::TextSelect, Tool::Rectangle, Tool::Pen}},
+        {Tool::Rectangle, {Tool::Note, Tool::Highlighter, Tool::Pen, Tool::TextSelect}},
+        {Tool::Pen, {Tool::Note, Tool::Highlighter, Tool::Rectangle, Tool::TextSelect}},
+        {Tool::Note, {Tool::Pen, Tool::Highlighter, Tool::TextSelect, Tool::Rectangle}},
+        {Tool::Eraser, {Tool::Pen, Tool::Highlighter, Tool::Rectangle, Tool::TextSelect, Tool::Note}},
+    };
+    for (const Tool other : kDisarms.at(tool)) {
+        flagOf(state, other) = false;
+        ReaderToolbar::showToolState(buttonOf(other), false);
+    }
+    flagOf(state, tool) = true;
+    ReaderToolbar::showToolState(buttonOf(tool), true);
+    switch (tool) {
+    case Tool::TextSelect:
+        view.setTextSelectionEnabled(true);
+        break;
+    case Tool::Highlighter:
+        view.setTextSelectionEnabled(true);
+        showViewOn(state, view);
+        break;
+    case Tool::Rectangle:
+    case Tool::Pen:
+    case Tool::Eraser:
+        view.setTextSelectionEnabled(false);
+        showViewOn(state, view);
+        break;
+    case Tool::Note:
+        showViewOn(state, view);
+        break;
+    }
+}
+
+void AnnotationTools::ButtonAnnotClick(QToolButton *sender)
+{
+    try {
+        PdfView *view = m_reader.viewOf(m_reader.activeSlot());
+        TReaderSettings *state = view ? stateOf(*view) : nullptr;
+        if (!view || !state) {
+            return;
+        }
+        ReaderToolbar &bar = m_reader.toolbar();
+        if (sender == bar.btnAnnotSettings) {
+            m_colourWindow.show();
+            m_colourWindow.raise();
+            return;
+        }
+        for (const Tool tool :
+             {Tool::TextSelect, Tool::Highlighter, Tool::Rectangle, Tool::Pen, Tool::Note, Tool::Eraser}) {
+            if (buttonOf(tool) == sender) {
+                if (flagOf(*state, tool)) {
+                    disarm(*state, *view, tool);
+                } else {
+                    arm(*state, *view, tool);
+                }
+                return;
+            }
+        }
+    } catch (const std::exception &failure) {
+        showBox(BoxKind::Error, failureText("Error Exception #1355 : ", failure));
+    }
+}
+
+void AnnotationTools::AnnotViewClick()
+{
+    PdfView *view = m_reader.viewOf(m_reader.activeSlot());
+    TReaderSettings *state = view ? stateOf(*view) : nullptr;
+    if (!view || !state) {
+        return;
+    }
+    state->CurrentAnnotViewState = m_reader.toolbar().AnnotView->isChecked();
+    view->viewport()->update();
+}
+
+bool AnnotationTools::outsideHorizontally(const PdfView &view, qreal x)
+{
+    const QRectF page = pageArea(view.geometry());
+    return x < page.left() || x > page.right();
+}
+
+void AnnotationTools::PDFViewMouseDown(PdfView &view, QMouseEvent *event)
+{
+    try {
+        const QPoint at = event->position().toPoint();
+        if (outsideHorizontally(view, at.x())) {
+            return;
+        }
+        TReaderSettings *state = stateOf(view);
+        m_gesture = true;
+        m_gestureView = &view;
+        m_rect = QRect(at, at);
+        m_anchor = at;
+        m_stroke.reset();
+        if (state && state->CurrentPenAnnotState && event->button() == Qt::LeftButton) {
+            Json stroke = Json::object();
+            stroke["page"] = view.pageIndex();
+            stroke["type"] = "INK";
+            stroke["color"] = m_colours.pen;
+            stroke["point"] = pagePoint(view.geometry(), at);
+            m_stroke = std::move(stroke);
+        }
+        view.viewport()->update();
+    } catch (const std::exception &failure) {
+        showBox(BoxKind::Error, failureText("Error Exception #1479 : ", failure));
+    }
+}
+
+void AnnotationTools::PDFViewMouseMove(PdfView &view, QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!m_gesture || outsideHorizontally(view, at.x())) {
+        m_anchor = at;
+        return;
+    }
+    TReaderSettings *state = stateOf(view);
+    if (!state) {
+        return;
+    }
+    if (state->CurrentRectAnnotState) {
+        m_rect.setBottomRight(at);
+        view.viewport()->update();
+    }
+    if (state->CurrentPenAnnotState) {
+        if (event->buttons().testFlag(Qt::LeftButton) && m_stroke) {
+            (*m_stroke)["draw_data"].push_back(pagePoint(view.geometry(), at));
+            view.viewport()->update();
+        }
+        m_rect.setBottomRight(at);
+    }
+}
+
+void AnnotationTools::PDFViewMouseUp(PdfView &view, QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!m_gesture || event->button() != Qt::LeftButton || outsideHorizontally(view, at.x())) {
+        return;
+    }
+    m_gesture = false;
+    TReaderSettings *state = stateOf(view);
+    if (!state) {
+        return;
+    }
+    const PageGeometry where = view.geometry();
+    Json &items = state->AnnotationObject["data"];
+    if (!items.is_array()) {
+        items = Json::array();
+    }
+    if (state->CurrentHighlightAnnotState) {
+        finishHighlight(view, *state, at);
+    }
+    if (state->CurrentRectAnnotState) {
+        m_rect = QRect(m_anchor, at);
+        Json item = Json::object();
+        item["page"] = view.pageIndex();
+        item["type"] = "RECTANGLE";
+        item["color"] = m_colours.rectangle;
+        // Corners in drag order, unsorted.
+        item["point"] = pageCorners(where, m_anchor, at);
+        items.push_back(std::move(item));
+        disarm(*state, view, Tool::Rectangle);
+        showFresh(view, int(items.size()) - 1);
+    }
+    if (state->CurrentPenAnnotState) {
+        const Json *points = m_stroke ? &(*m_stroke)["draw_data"] : nullptr;
+        // A press and release without movement drew nothing: nothing is stored.
+        if (points && points->is_array() && !points->empty()) {
+            QPolygonF device;
+            for (const Json &point : *points) {
+                device.append(where.pageToDevice(QPointF(numberOf(point, "x"), numberOf(point, "y"))));
+            }
+            const QRectF box = device.boundingRect();
+            const Json corners = pageCorners(where, box.topLeft(), box.bottomRight());
+            for (const auto &[key, value] : corners.items()) {
+                (*m_stroke)["point"][key] = value;
+            }
+            // "draw_data" goes after "point".
+            Json stroke = Json::object();
+            for (const char *key : {"page", "type", "color", "point", "draw_data"}) {
+                stroke[key] = (*m_stroke)[key];
+            }
+            items.push_back(std::move(stroke));
+        }
+        m_stroke.reset();
+        disarm(*state, view, Tool::Pen);
+        view.viewport()->update();
+    }
+    if (state->CurrentTextAnnotState) {
+        m_rect = QRect(m_anchor, QSize(50, 50));
+        m_pendingNote = PendingNote{&view, view.parentWidget()->objectName(), state->IdBaca, m_rect};
+        m_editor.clearAndShow();
+        disarm(*state, view, Tool::Note);
+    }
+}
+
+void AnnotationTools::finishHighlight(PdfView &view, TReaderSettings &state, QPoint release)
+{
+    const PageGeometry where = view.geometry();
+    const int start = std::max(0, view.selectionStart());
+    const int length = view.selectionStart() < 0 ? 0 : view.selectionLength();
+    const QList<QRectF> rects = view.textRects(view.pageIndex(), start, length);
+    QRect gesture = QRect(m_anchor, release);
+    Json item = Json::object();
+    item["page"] = view.pageIndex();
+    item["type"] = "HIGHLIGHT";
+    item["color"] = m_colours.highlighter;
+    Json drawData = Json::array();
+    Json pointData = Json::array();
+    for (const QRectF &rect : rects) {
+        const QRect device = where.pageToDevice(rect).toAlignedRect();
+        gesture.setRight(std::max(gesture.right(), device.right()));
+        gesture.setLeft(std::min(gesture.left(), device.left()));
+        gesture.setTop(std::min(gesture.top(), device.top()));
+        gesture.setBottom(std::max(gesture.bottom(), device.bottom()));
+        if (rects.size() == 1) {
+            gesture.setTop(device.top());
+            gesture.setBottom(device.bottom());
+        }
+        drawData.push_back({{"left", device.left()},
+                            {"top", device.top()},
+                            {"right", device.right() + 1},
+                            {"bottom", device.bottom() + 1}});
+        pointData.push_back(sideBox(where, device));
+    }
+    if (!rects.isEmpty()) {
+        item["draw_data"] = std::move(drawData);
+        item["point_data"] = std::move(pointData);
+    }
+    item["point"] = pageCorners(where, gesture.topLeft(), gesture.bottomRight());
+    Json &items = state.AnnotationObject["data"];
+    items.push_back(std::move(item));
+    disarm(state, view, Tool::Highlighter);
+    view.clearSelection();
+    showFresh(view, int(items.size()) - 1);
+}
+
+void AnnotationTools::showFresh(PdfView &view, int index)
+{
+    m_freshView = &view;
+    m_freshIndex = index;
+    view.viewport()->repaint();
+    m_freshView = nullptr;
+    m_freshIndex = -1;
+}
+
+void AnnotationTools::PDFViewPaint(PdfView &view, QPainter &painter, int page)
+{
+    try {
+        TReaderSettings *state = stateOf(view);
+        if (!state) {
+            return;
+        }
+        const PageGeometry where = view.geometry();
+        if (state->CurrentAnnotViewState) {
+            paintAnnotations(painter, where, state->AnnotationObject, page, m_noteIcon,
+                             FreshMark{m_freshView == &view ? m_freshIndex : -1});
+        }
+        // What a gesture under way shows: the rectangle being dragged, the stroke being drawn.
+        if (m_gesture && m_gestureView == &view) {
+            if (state->CurrentRectAnnotState) {
+                painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(m_rect.normalized());
+            }
+            if (state->CurrentPenAnnotState && m_stroke) {
+                QPolygonF stroke;
+                stroke.append(where.pageToDevice(
+                    QPointF(numberOf((*m_stroke)["point"], "x"), numberOf((*m_stroke)["point"], "y"))));
+                for (const Json &point : (*m_stroke)["draw_data"]) {
+                    stroke.append(where.pageToDevice(QPointF(numberOf(point, "x"), numberOf(point, "y"))));
+                }
+                painter.setPen(QPen(colourFromCode(m_colours.pen), 3));
+                painter.drawPolyline(stroke);
+            }
+        }
+        if (m_framedView == &view && state->CurrentAnnotViewState) {
+            const Json &items = state->AnnotationObject["data"];
+            if (items.is_array() && m_framedIndex >= 0 && size_t(m_framedIndex) < items.size()) {
+                painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(deviceBox(items[size_t(m_framedIndex)], where));
+            }
+        }
+    } catch (const std::exception &failure) {
+        showBox(BoxKind::Error, failureText("Error Exception #1706 : ", failure));
+    }
+}
+
+void AnnotationTools::PDFViewClick(PdfView &view)
+{
+    try {
+        TReaderSettings *state = stateOf(view);
+        if (!state || !state->CurrentAnnotViewState) {
+            return;
+        }
+        const int hit = hitItem(state->AnnotationObject, view.pageIndex(), m_anchor, view.geometry());
+        if (hit < 0) {
+            return;
+        }
+        const bool sameFrame = m_framedView == &view && m_framedIndex == hit;
+        m_framedView = sameFrame ? nullptr : &view;
+        m_framedIndex = sameFrame ? -1 : hit;
+        view.viewport()->update();
+    } catch (const std::exception &failure) {
+        showBox(BoxKind::Error, failureText("Error Exception #2032 : ", failure));
+    }
+}
+
+void AnnotationTools::PDFViewDblClick(PdfView &view)
+{
+    try {
+        TReaderSettings *state = stateOf(view);
+        if (!state || !state->CurrentAnnotViewState) {
+            return;
+        }
+        const int hit = hitItem(state->AnnotationObject, view.pageIndex(), m_anchor, view.geometry());
+        if (hit < 0) {
+            return;
+        }
+        Json &items = state->AnnotationObject["data"];
+        const Json item = items[size_t(hit)];
+        const std::string type = item.value("type", std::string());
+        if (type == "NOTES") {
+            m_viewedNote = ViewedNote{&view, view.parentWidget()->objectName(), state->IdBaca, hit, item};
+            m_viewer.showNote(item);
+            return;
+        }
+        if (state->CurrentAnnotDeleteState && (type == "RECTANGLE" || type == "HIGHLIGHT" || type == "INK")) {
+            if (showBox(BoxKind::Confirmation, QStringLiteral("Hapus Anotasi?"), BoxButtons::OkCancel) ==
+                BoxAnswer::Ok) {
+                items.erase(items.begin() + hit);
+                m_framedView = nullptr;
+            }
+            view.viewport()->update();
+        }
+    } catch (const std::exception &failure) {
+        showBox(BoxKind::Error, failureText("Error Exception #2036 : ", failure));
+    }
+}
+
+void AnnotationTools::btnSaveNotesClick()
+{
+    try {
+        // The book may have been returned while the editor was open: then the note has nowhere to go.
+        const auto found =
+            m_pendingNote ? m_reader.ReaderStates.find(m_pendingNote->sheet) : m_reader.ReaderStates.end();
+        if (!m_pendingNote || !m_pendingNote->view || found == m_reader.ReaderStates.end() ||
+            found->second->IdBaca != m_pendingNote->idBaca) {
+            showBox(BoxKind::Warning, QStringLiteral("Catatan tidak dapat disimpan: buku ini sudah dikembalikan."));
+            m_pendingNote.reset();
+            m_editor.close();
+            return;
+        }
+        PdfView &view = *m_pendingNote->view;
+        const PageGeometry where = view.geometry();
+        const QRect placement = m_pendingNote->placement;
+        Json item = Json::object();
+        item["page"] = view.pageIndex();
+        item["type"] = "NOTES";
+        item["note_id"] = "";
+        item["color"] = kNoteItemColour;
+        item["font"] = m_editor.noteFont().family().toStdString();
+        item["size"] = m_editor.notePointSize();
+        item["font_color"] = m_editor.noteColour();
+        item["date"] = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+        item["text"] = m_editor.noteText().toStdString();
+        item["point"] = pageCorners(where, placement.topLeft(), QPointF(placement.left() + 50, placement.top() + 50));
+        Json &items = found->second->AnnotationObject["data"];
+        if (!items.is_array()) {
+            items = Json::array();
+        }
+        items.push_back(std::move(item));
+        view.viewport()->update();
+        m_editor.close();
+    } catch (const std::exception &failure) {
+        showBox(BoxKind::Error, failureText("Adding Sticky Notes Error : ", failure));
+    }
+}
+
+void AnnotationTools::deleteViewedNote()
+{
+    if (!m_viewedNote) {
+        return;
+    }
+    if (showBox(BoxKind::Confirmation, QStringLiteral("Hapus Catatan Ini?"), BoxButtons::OkCancel) != BoxAnswer::Ok) {
+        return;
+    }
+    // The viewer keeps to its own note: found where it was, or else where it moved; never another item.
+    const auto found = m_reader.ReaderStates.find(m_viewedNote->sheet);
+    int position = -1;
+    if (found != m_reader.ReaderStates.end() && found->second->IdBaca == m_viewedNote->idBaca) {
+        const Json &items = found->second->AnnotationObject["data"];
+        if (items.is_array()) {
+            const size_t remembered = size_t(m_viewedNote->position);
+            if (remembered < items.size() && items[remembered] == m_viewedNote->item) {
+                position = int(remembered);
+            } else {
+                for (size_t i = 0; i < items.size(); ++i) {
+                    if (items[i] == m_viewedNote->item) {
+                        position = int(i);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (position < 0) {
+        showBox(BoxKind::Warning, QStringLiteral("Catatan ini sudah tidak ada."));
+        m_viewedNote.reset();
+        m_viewer.close();
+        return;
+    }
+    Json &items = found->second->AnnotationObject["data"];
+    items.erase(items.begin() + position);
+    if (m_viewedNote->view) {
+        m_viewedNote->view->viewport()->update();
+    }
+    m_viewedNote.reset();
+    m_viewer.close();
+}
+
+} // namespace enarvi

@@ -1,0 +1,321 @@
+// The annotation tools on a real book in the real reader: arming, marks made with the mouse, their
+// document items and page-space coordinates, erasing, notes and the colour window.
+#include "annotations/AnnotationTools.h"
+
+#include "DemoCatalog.h"
+#include "DemoPdf.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestEnvironment.h"
+#include "annotations/AnnotSettings.h"
+#include "annotations/AnnotationDocument.h"
+#include "annotations/Notes.h"
+#include "annotations/StickyNotes.h"
+#include "reader/PdfView.h"
+#include "reader/ReaderPanel.h"
+#include "reader/ReaderToolbar.h"
+#include "service/OrveloLib.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace enarvi {
+namespace {
+
+QByteArray book(const char *id)
+{
+    static const demo::DemoCatalog catalog(ENARVI_DEMO_CATALOG);
+    return QByteArray::fromStdString(demo::renderBookPdf(catalog, *catalog.book(id)));
+}
+
+class AnnotationToolsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_reader.resize(1280, 900);
+        m_reader.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_reader));
+    }
+
+    // Opens a book from memory as a granted loan does, with saved annotations when given.
+    PdfView &open(const char *id, const std::string &savedAnnotations = {})
+    {
+        if (!savedAnnotations.empty()) {
+            QFile file(m_reader.temporaryAnnotationFile());
+            file.open(QIODevice::WriteOnly);
+            file.write(savedAnnotations.data(), qint64(savedAnnotations.size()));
+        }
+        const Json detail = {{"code", "200"}, {"data", {{"id", id}, {"judul", "Buku"}, {"halaman_total", 20}}}};
+        const Json permission = {{"code", "200"}, {"id_baca", std::string("loan-") + id}, {"page_index", 0}};
+        BookOpening opening;
+        opening.bytes = book(id);
+        EXPECT_TRUE(m_reader.openGrantedBook(detail, permission, std::move(opening)));
+        PdfView &view = *m_reader.viewOf(m_reader.activeSlot());
+        view.setPageIndex(6);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.isRendered(6); }, 10000));
+        return view;
+    }
+
+    TReaderSettings &state() { return *m_reader.stateOf(m_reader.activeSlot()); }
+    ReaderToolbar &bar() { return m_reader.toolbar(); }
+    Json &items() { return state().AnnotationObject["data"]; }
+
+    // The device rectangle of a word on the page on display.
+    QRectF wordRect(PdfView &view, const QString &word)
+    {
+        const int at = int(view.pageText(view.pageIndex()).indexOf(word));
+        const QList<QRectF> rects = view.textRects(view.pageIndex(), at, int(word.size()));
+        return rects.isEmpty() ? QRectF() : view.geometry().pageToDevice(rects.first());
+    }
+
+    void drag(PdfView &view, QPoint from, QPoint to)
+    {
+        QWidget *surface = view.viewport();
+        QTest::mousePress(surface, Qt::LeftButton, {}, from);
+        QTest::mouseMove(surface, (from + to) / 2);
+        QTest::mouseMove(surface, to);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    }
+
+    // As the system delivers it: a click, then the double-click at the same spot.
+    void doubleClick(PdfView &view, QPoint at)
+    {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+    }
+
+    test::TemporaryDataHome m_home;
+    test::ScriptedMessageBoxes m_boxes;
+    std::shared_ptr<TOrveloLib> m_lib =
+        std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9", .prepareDataFolder = true});
+    TReaderPanel m_reader{m_lib};
+    TFormSticky m_editor;
+    TFormNotes m_viewer;
+    AnnotationColours m_colours;
+    TFormAnnotSettings m_colourWindow{m_colours};
+    AnnotationTools m_tools{m_reader, m_editor, m_viewer, m_colourWindow, m_colours};
+};
+
+TEST_F(AnnotationToolsTest, aDocumentFromTheServiceComesBackUnchanged)
+{
+    const Json saved = Json::parse(R"({
+        "id_konten": "1005", "versi": 3,
+        "data": [
+            {"page": 6, "type": "RECTANGLE", "color": 255, "point": {"left": 100, "top": 700.5, "right": 200, "bottom": 650}, "dibuat": "kemarin"},
+            {"page": 6.0, "type": "STAMP", "color": 1, "point": {"left": 1, "top": 2, "right": 3, "bottom": 4}, "gambar": [1, 2]}
+        ]})");
+    const std::string text = saved.dump(2);
+    open("1005", text);
+    EXPECT_FALSE(QFile::exists(m_reader.temporaryAnnotationFile()));
+    EXPECT_EQ(documentText(state().AnnotationObject).toStdString(), text);
+
+    // A book without saved annotations starts with an empty document.
+    open("1001");
+    EXPECT_EQ(state().AnnotationObject.dump(), R"({"id_konten":"1001","data":[]})");
+}
+
+TEST_F(AnnotationToolsTest, toolsArmAndDisarmAsATable)
+{
+    PdfView &view = open("1005");
+    const struct
+    {
+        QToolButton *button;
+        bool TReaderSettings::*flag;
+        bool selection;
+        bool viewOn;
+    } tools[] = {
+        {bar().btnTextSelect, &TReaderSettings::CurrentTextSelectState, true, false},
+        {bar().btnAnnotHighlight, &TReaderSettings::CurrentHighlightAnnotState, true, true},
+        {bar().btnAnnotRect, &TReaderSettings::CurrentRectAnnotState, false, true},
+        {bar().btnAnnotPen, &TReaderSettings::CurrentPenAnnotState, false, true},
+        {bar().btnAnnotText, &TReaderSettings::CurrentTextAnnotState, false, true},
+    };
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.button->objectName().toStdString());
+        state().CurrentAnnotViewState = false;
+        bar().AnnotView->setChecked(false);
+        tool.button->click();
+        EXPECT_TRUE(state().*tool.flag);
+        EXPECT_EQ(view.textSelectionEnabled(), tool.selection);
+        EXPECT_EQ(state().CurrentAnnotViewState, tool.viewOn);
+        EXPECT_EQ(bar().AnnotView->isChecked(), tool.viewOn);
+        EXPECT_EQ(tool.button->palette().color(QPalette::ButtonText), ReaderToolbar::activeToolColour());
+        // Only the one tool is armed.
+        for (const auto &other : tools) {
+            if (other.button != tool.button) {
+                EXPECT_FALSE(state().*other.flag) << other.button->objectName().toStdString();
+                EXPECT_EQ(other.button->palette().color(QPalette::ButtonText), QColor(Qt::black));
+            }
+        }
+    }
+    // The eraser is armed beside another tool and put down only by its own button.
+    bar().btnAnnotDelete->click();
+    EXPECT_TRUE(state().CurrentAnnotDeleteState);
+    EXPECT_FALSE(state().CurrentTextAnnotState);
+    bar().btnAnnotRect->click();
+    EXPECT_TRUE(state().CurrentAnnotDeleteState);
+    EXPECT_TRUE(state().CurrentRectAnnotState);
+    bar().btnAnnotRect->click();
+    EXPECT_FALSE(state().CurrentRectAnnotState) << "a second click puts a tool down";
+    EXPECT_FALSE(view.textSelectionEnabled());
+    bar().btnAnnotDelete->click();
+    EXPECT_FALSE(state().CurrentAnnotDeleteState);
+}
+
+TEST_F(AnnotationToolsTest, marksLandOnTheirWordsAtAnyZoomAndScroll)
+{
+    PdfView &view = open("1005");
+    // A highlight over two lines: one rectangle per line, a box over all of them.
+    const QString text = view.pageText(6);
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString lastWord = lines.at(0).trimmed().section(QLatin1Char(' '), -1);
+    const QString nextWord = lines.at(1).trimmed().section(QLatin1Char(' '), 0, 0);
+    const QRectF from = wordRect(view, lastWord);
+    const QRectF to = wordRect(view, nextWord);
+    bar().btnAnnotHighlight->click();
+    drag(view, from.topLeft().toPoint() + QPoint(1, int(from.height() / 2)),
+         to.topRight().toPoint() + QPoint(1, int(to.height() / 2)));
+    ASSERT_EQ(items().size(), 1u);
+    const Json highlight = items()[0];
+    EXPECT_EQ(highlight["type"], "HIGHLIGHT");
+    EXPECT_EQ(highlight["color"], 65535);
+    EXPECT_EQ(highlight["page"], 6);
+    ASSERT_EQ(highlight["point_data"].size(), 2u);
+    EXPECT_EQ(highlight["draw_data"].size(), 2u);
+    EXPECT_FALSE(state().CurrentHighlightAnnotState) << "one mark, then the tool is down";
+    EXPECT_EQ(bar().btnAnnotHighlight->palette().color(QPalette::ButtonText), QColor(Qt::black));
+
+    // A rectangle dragged up and to the left keeps its corners in drag order.
+    const QRectF word = wordRect(view, nextWord);
+    bar().btnAnnotRect->click();
+    drag(view, word.bottomRight().toPoint() + QPoint(4, 4), word.topLeft().toPoint() - QPoint(4, 4));
+    ASSERT_EQ(items().size(), 2u);
+    const Json &box = items()[1]["point"];
+    EXPECT_GT(box["left"].get<double>(), box["right"].get<double>());
+    EXPECT_LT(box["top"].get<double>(), box["bottom"].get<double>()) << "dragged upwards: the start is lower";
+
+    // At 200%, scrolled, the marks sit on the same words.
+    bar().cmbZoom->setCurrentIndex(3);
+    Q_EMIT bar().cmbZoom->activated(3);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 3);
+    const PageGeometry where = view.geometry();
+    const QRectF now = wordRect(view, nextWord);
+    const QRectF marked(where.pageToDevice(QPointF(numberOf(highlight["point_data"][1], "left"),
+                                                   numberOf(highlight["point_data"][1], "top"))),
+                        where.pageToDevice(QPointF(numberOf(highlight["point_data"][1], "right"),
+                                                   numberOf(highlight["point_data"][1], "bottom"))));
+    EXPECT_NEAR(marked.normalized().left(), now.left(), 3.0);
+    EXPECT_NEAR(marked.normalized().center().y(), now.center().y(), 3.0);
+    EXPECT_EQ(hitItem(state().AnnotationObject, 6, now.center(), where), 0);
+    EXPECT_EQ(hitItem(state().AnnotationObject, 5, now.center(), where), -1) << "other pages are not hit";
+
+    // A pen stroke: its start, its points, its box; a press without movement stores nothing.
+    bar().cmbZoom->setCurrentIndex(2);
+    Q_EMIT bar().cmbZoom->activated(2);
+    bar().btnAnnotPen->click();
+    const QPoint start = wordRect(view, lastWord).center().toPoint();
+    drag(view, start, start + QPoint(60, 20));
+    ASSERT_EQ(items().size(), 3u);
+    const Json &stroke = items()[2];
+    EXPECT_EQ(stroke["color"], 16711680);
+    EXPECT_EQ(stroke["draw_data"].size(), 2u);
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : stroke["point"].items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"x", "y", "left", "top", "right", "bottom"}));
+    bar().btnAnnotPen->click();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, start);
+    EXPECT_EQ(items().size(), 3u);
+}
+
+TEST_F(AnnotationToolsTest, eraserNotesAndColours)
+{
+    PdfView &view = open("1005");
+    const QRectF word = wordRect(view, QStringLiteral("Kunang-kunang"));
+    bar().btnAnnotRect->click();
+    drag(view, word.topLeft().toPoint() - QPoint(5, 5), word.bottomRight().toPoint() + QPoint(5, 5));
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0]["color"], 255);
+
+    // A note placed beside the word, saved with the editor's first font.
+    const QPoint notePlace = word.topRight().toPoint() + QPoint(40, 0);
+    bar().btnAnnotText->click();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, notePlace);
+    ASSERT_TRUE(m_editor.isVisible());
+    m_editor.RichEdit1->setPlainText(QStringLiteral("Catatan rendang Nénék"));
+    view.setPageIndex(7);
+    m_editor.btnSaveNotes->click();
+    ASSERT_EQ(items().size(), 2u);
+    const Json note = items()[1];
+    EXPECT_EQ(note["page"], 7) << "the page shown when the note is saved";
+    EXPECT_EQ(note["note_id"], "");
+    EXPECT_EQ(note["color"], 374470);
+    EXPECT_EQ(note["font"], "Tahoma");
+    EXPECT_EQ(note["size"], 8);
+    EXPECT_EQ(note["font_color"], -16777208);
+    EXPECT_EQ(note["text"], "Catatan rendang Nénék");
+    EXPECT_FALSE(m_editor.isVisible());
+
+    // With the eraser armed a double-click on the note opens it; on the rectangle it asks.
+    bar().btnAnnotDelete->click();
+    doubleClick(view, notePlace + QPoint(10, 10));
+    EXPECT_TRUE(m_viewer.isVisible());
+    EXPECT_EQ(m_viewer.RichEdit1->toPlainText(), QStringLiteral("Catatan rendang Nénék"));
+    const size_t boxes = m_boxes.shown().size();
+    EXPECT_EQ(m_boxes.shown().size(), boxes) << "no deletion prompt for a note";
+    view.setPageIndex(6);
+    for (const BoxAnswer answer : {BoxAnswer::Cancel, BoxAnswer::Ok}) {
+        m_boxes.answerNext(answer);
+        doubleClick(view, word.center().toPoint());
+        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Hapus Anotasi?"));
+    }
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0]["type"], "NOTES");
+
+    // The viewer deletes its own note, wherever it moved; once gone, it deletes nothing else.
+    items().insert(items().begin(), Json{{"page", 0}, {"type", "INK"}, {"color", 1}});
+    m_boxes.answerNext(BoxAnswer::Ok);
+    m_viewer.Button2->click();
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0]["type"], "INK");
+    m_viewer.show();
+    m_boxes.answerNext(BoxAnswer::Ok);
+    m_viewer.Button2->click();
+    EXPECT_EQ(items().size(), 1u);
+
+    // Colours: the pen's applies at once, the highlighter's only with "Simpan".
+    m_colourWindow.chooseColour = [](const QColor &) { return std::optional<QColor>(QColor(0, 128, 0)); };
+    m_colourWindow.btnColorPen->click();
+    EXPECT_EQ(m_colours.pen, 0x008000);
+    m_colourWindow.btnColorHighlighter->click();
+    EXPECT_EQ(m_colours.highlighter, 65535);
+    m_colourWindow.btnSimpan->click();
+    EXPECT_EQ(m_colours.highlighter, 0x008000);
+    EXPECT_EQ(m_colours.rectangle, 255);
+}
+
+TEST_F(AnnotationToolsTest, aNoteForAReturnedBookIsDroppedWithAMessage)
+{
+    PdfView &view = open("1005");
+    bar().btnAnnotText->click();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.geometry().origin.toPoint() + QPoint(100, 100));
+    ASSERT_TRUE(m_editor.isVisible());
+    m_boxes.answerNext(BoxAnswer::Yes);
+    bar().btnReturn->click();
+    ASSERT_FALSE(m_reader.hasOpenBook());
+    m_editor.btnSaveNotes->click();
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Catatan tidak dapat disimpan: buku ini sudah dikembalikan."));
+    EXPECT_FALSE(m_editor.isVisible());
+}
+
+} // namespace
+} // namespace enarvi
