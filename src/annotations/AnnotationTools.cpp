@@ -70,6 +70,10 @@ AnnotationTools::AnnotationTools(TReaderPanel &reader, TFormSticky &editor, TFor
     // The painter is hooked once the tab's document exists.
     connect(&reader, &TReaderPanel::bookOpened, this, [this](PdfView &view, TReaderSettings &) {
         PdfView *target = &view;
+        // The marks are drawn onto the page and kept with it; what a gesture shows is drawn over it.
+        target->setPageOverlay([this, target](QPainter &painter, const PageGeometry &where, int page) {
+            paintMarks(*target, painter, where, page);
+        });
         connect(target, &PdfView::afterPaint, this,
                 [this, target](QPainter &painter, int page) { PDFViewPaint(*target, painter, page); });
     });
@@ -130,7 +134,7 @@ void AnnotationTools::showViewOn(TReaderSettings &state, PdfView &view)
 {
     state.CurrentAnnotViewState = true;
     m_reader.toolbar().AnnotView->setChecked(true);
-    view.viewport()->update();
+    view.overlayChanged();
 }
 
 void AnnotationTools::disarm(TReaderSettings &state, PdfView &view, Tool tool)
@@ -217,7 +221,7 @@ void AnnotationTools::AnnotViewClick()
         return;
     }
     state->CurrentAnnotViewState = m_reader.toolbar().AnnotView->isChecked();
-    view->viewport()->update();
+    view->overlayChanged();
 }
 
 bool AnnotationTools::outsideHorizontally(const PdfView &view, qreal x)
@@ -330,7 +334,7 @@ void AnnotationTools::PDFViewMouseUp(PdfView &view, QMouseEvent *event)
         }
         m_stroke.reset();
         disarm(*state, view, Tool::Pen);
-        view.viewport()->update();
+        view.overlayChanged();
     }
     if (state->CurrentTextAnnotState) {
         m_rect = QRect(m_anchor, QSize(50, 50));
@@ -385,9 +389,12 @@ void AnnotationTools::showFresh(PdfView &view, int index)
 {
     m_freshView = &view;
     m_freshIndex = index;
+    view.overlayChanged();
     view.viewport()->repaint();
     m_freshView = nullptr;
     m_freshIndex = -1;
+    // The next paint draws the mark as every later one will.
+    view.overlayChanged();
 }
 
 void AnnotationTools::PDFViewPaint(PdfView &view, QPainter &painter, int page)
@@ -398,10 +405,7 @@ void AnnotationTools::PDFViewPaint(PdfView &view, QPainter &painter, int page)
             return;
         }
         const PageGeometry where = view.geometry();
-        if (state->CurrentAnnotViewState) {
-            paintAnnotations(painter, where, state->AnnotationObject, page, m_noteIcon,
-                             FreshMark{m_freshView == &view ? m_freshIndex : -1});
-        }
+        (void)page;
         // What a gesture under way shows: the rectangle being dragged, the stroke being drawn.
         if (m_gesture && m_gestureView == &view) {
             if (state->CurrentRectAnnotState) {
@@ -427,6 +431,19 @@ void AnnotationTools::PDFViewPaint(PdfView &view, QPainter &painter, int page)
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(deviceBox(items[size_t(m_framedIndex)], where));
             }
+        }
+    } catch (const std::exception &failure) {
+        showBox(BoxKind::Error, failureText("Error Exception #1706 : ", failure));
+    }
+}
+
+void AnnotationTools::paintMarks(PdfView &view, QPainter &painter, const PageGeometry &where, int page)
+{
+    try {
+        TReaderSettings *state = stateOf(view);
+        if (state && state->CurrentAnnotViewState) {
+            paintAnnotations(painter, where, state->AnnotationObject, page, m_noteIcon,
+                             FreshMark{m_freshView == &view ? m_freshIndex : -1});
         }
     } catch (const std::exception &failure) {
         showBox(BoxKind::Error, failureText("Error Exception #1706 : ", failure));
@@ -478,7 +495,7 @@ void AnnotationTools::PDFViewDblClick(PdfView &view)
                 items.erase(items.begin() + hit);
                 m_framedView = nullptr;
             }
-            view.viewport()->update();
+            view.overlayChanged();
         }
     } catch (const std::exception &failure) {
         showBox(BoxKind::Error, failureText("Error Exception #2036 : ", failure));
@@ -517,7 +534,7 @@ void AnnotationTools::btnSaveNotesClick()
             items = Json::array();
         }
         items.push_back(std::move(item));
-        view.viewport()->update();
+        view.overlayChanged();
         m_editor.close();
     } catch (const std::exception &failure) {
         showBox(BoxKind::Error, failureText("Adding Sticky Notes Error : ", failure));
@@ -560,7 +577,7 @@ void AnnotationTools::deleteViewedNote()
     Json &items = found->second->AnnotationObject["data"];
     items.erase(items.begin() + position);
     if (m_viewedNote->view) {
-        m_viewedNote->view->viewport()->update();
+        m_viewedNote->view->overlayChanged();
     }
     m_viewedNote.reset();
     m_viewer.close();

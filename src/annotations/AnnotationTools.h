@@ -57,6 +57,7 @@ private:
     static bool outsideHorizontally(const PdfView &view, qreal x);
     void finishHighlight(PdfView &view, TReaderSettings &state, QPoint release);
     void showFresh(PdfView &view, int index);
+    void paintMarks(PdfView &view, QPainter &painter, const PageGeometry &where, int page);
 
     TReaderPanel &m_reader;
     TFormSticky &m_editor;

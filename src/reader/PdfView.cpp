@@ -267,11 +267,13 @@ void PdfView::paintEvent(QPaintEvent *)
         painter.fillRect(part, desk);
     }
     const QSize physical = pixels * devicePixelRatioF();
-    if (const QImage *image = m_cache.object(cacheKey(m_page, physical))) {
-        if (image->size() == pixels) {
-            painter.drawImage(pageRect.topLeft(), *image);
+    const QString key = cacheKey(m_page, physical);
+    if (const QImage *rendered = m_cache.object(key)) {
+        const QImage &image = m_overlay ? withOverlay(*rendered, key) : *rendered;
+        if (image.size() == pixels) {
+            painter.drawImage(pageRect.topLeft(), image);
         } else {
-            painter.drawImage(pageRect, *image);
+            painter.drawImage(pageRect, image);
         }
         if (!m_readAhead.isActive()) {
             m_readAhead.start();
@@ -295,6 +297,33 @@ void PdfView::paintEvent(QPaintEvent *)
         painter.restore();
     }
     Q_EMIT afterPaint(painter, m_page);
+}
+
+void PdfView::setPageOverlay(PageOverlay overlay)
+{
+    m_overlay = std::move(overlay);
+    overlayChanged();
+}
+
+void PdfView::overlayChanged()
+{
+    ++m_overlayRevision;
+    viewport()->update();
+}
+
+const QImage &PdfView::withOverlay(const QImage &page, const QString &key)
+{
+    const QString composedKey = key + QLatin1Char('#') + QString::number(m_overlayRevision);
+    if (composedKey != m_composedKey) {
+        m_composed = page.copy();
+        QPainter painter(&m_composed);
+        painter.scale(devicePixelRatioF(), devicePixelRatioF());
+        PageGeometry where = geometry();
+        where.origin = QPointF(0, 0);
+        m_overlay(painter, where, m_page);
+        m_composedKey = composedKey;
+    }
+    return m_composed;
 }
 
 void PdfView::resizeEvent(QResizeEvent *event)

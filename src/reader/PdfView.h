@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QPdfDocument;
@@ -74,6 +75,12 @@ public:
     [[nodiscard]] int selectionLength() const { return m_selectionLength; }
     void clearSelection();
 
+    // Marks drawn onto the page itself, in page-relative geometry (origin at the page's corner). The page
+    // with its marks is kept and blitted until overlayChanged() says the marks changed.
+    using PageOverlay = std::function<void(QPainter &painter, const PageGeometry &where, int page)>;
+    void setPageOverlay(PageOverlay overlay);
+    void overlayChanged();
+
     // Rendered images held for reuse (tests and benchmarks look at it).
     [[nodiscard]] bool isRendered(int page) const;
 
@@ -115,6 +122,11 @@ private:
     std::unique_ptr<QPdfDocument> m_document;
     PageRenderQueue *m_renderer = nullptr;
     std::shared_ptr<PageTextStore> m_texts;
+    PageOverlay m_overlay;
+    quint64 m_overlayRevision = 0;
+    QString m_composedKey;
+    QImage m_composed;
+    const QImage &withOverlay(const QImage &page, const QString &key);
     QList<QSizeF> m_pointSizes;
     QTimer m_readAhead;
     int m_page = 0;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +97,14 @@ protected:
             }
         }
         return found;
+    }
+
+    // A movement as the window system delivers it, wherever the pointer happens to be.
+    static void moveMouseOver(PdfView &book, QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, book.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(book.viewport(), &move);
     }
 
     int visibleTabs()
@@ -469,13 +478,12 @@ TEST_F(ReadingFlow, timersReportReadingAndReturnIdleBooksOnly)
     // Mouse movement before the limit starts the count again; after it, nothing helps.
     tick(0, state(0).TimerIdle, 1799);
     tabs().setCurrentIndex(0);
-    QTest::mouseMove(view(0)->viewport(), QPoint(50, 50));
-    QTest::mouseMove(view(0)->viewport(), QPoint(60, 60));
+    moveMouseOver(*view(0), QPoint(50, 50));
     EXPECT_EQ(state(0).IdleTime, 0);
     tick(0, state(0).TimerIdle, 1801);
     EXPECT_EQ(state(0).ReadStatus, 0);
     EXPECT_FALSE(state(0).TimerIdle->isActive());
-    QTest::mouseMove(view(0)->viewport(), QPoint(70, 70));
+    moveMouseOver(*view(0), QPoint(70, 70));
     EXPECT_EQ(state(0).ReadStatus, 0);
 
     // The report of the idle book (in a background tab) returns it; the other book stays.
