@@ -1,21 +1,35 @@
 #include "PageRenderQueue.h"
 
-#include <QPainter>
 #include <QPdfDocument>
 
 namespace enarvi {
 namespace {
 
-// PDFium leaves the background transparent: paper is white.
-QImage onWhitePaper(const QImage &drawn)
+// PDFium leaves the background transparent: paper is white. Done in place, without a second image and
+// without QPainter, whose large-image work would leave this thread for Qt's pool.
+QImage onWhitePaper(QImage page)
 {
-    QImage paper(drawn.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    if (!drawn.isNull()) {
-        QPainter painter(&paper);
-        painter.drawImage(0, 0, drawn);
+    if (page.isNull()) {
+        return page;
     }
-    return paper;
+    if (page.format() != QImage::Format_ARGB32_Premultiplied && page.format() != QImage::Format_ARGB32) {
+        return page.convertToFormat(QImage::Format_RGB32);
+    }
+    const bool premultiplied = page.format() == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < page.height(); ++y) {
+        auto *pixel = reinterpret_cast<quint32 *>(page.scanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            quint32 value = pixel[x];
+            const quint32 alpha = value >> 24;
+            if (!premultiplied) {
+                value = qPremultiply(value);
+            }
+            // Premultiplied channels never exceed alpha, so adding the white let through cannot carry.
+            pixel[x] = (value + (255u - alpha) * 0x00010101u) | 0xFF000000u;
+        }
+    }
+    page.reinterpretAsFormat(QImage::Format_RGB32);
+    return page;
 }
 
 } // namespace
@@ -96,7 +110,11 @@ void PageRenderQueue::work()
         lock.unlock();
 
         // The engine serialises its own calls; the document stays until setDocument() has seen us idle.
-        Q_EMIT rendered(job.page, job.size, onWhitePaper(document->render(job.page, job.size)), job.generation);
+        QImage page = onWhitePaper(document->render(job.page, job.size));
+        // Emitted on the owner's thread, whatever its listeners connected with.
+        QMetaObject::invokeMethod(
+            this, [this, job, page] { Q_EMIT rendered(job.page, job.size, page, job.generation); },
+            Qt::QueuedConnection);
 
         lock.lock();
         m_running.reset();
