@@ -4,8 +4,6 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 
-#include <chrono>
-
 namespace enarvi {
 
 PageTextStore::PageTextStore(QPdfDocument *document, int pageCount, std::function<bool()> yieldTo)
@@ -63,13 +61,22 @@ std::optional<PageTextStore::PageText> PageTextStore::page(int index)
     return read;
 }
 
+void PageTextStore::holdOff(std::chrono::milliseconds pause)
+{
+    m_resumeAt = (std::chrono::steady_clock::now() + pause).time_since_epoch().count();
+}
+
 void PageTextStore::readAhead()
 {
     using namespace std::chrono_literals;
+    const auto waiting = [this] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return now < m_resumeAt.load() || (m_yieldTo && m_yieldTo());
+    };
     for (int index = 0; index < m_pageCount && !m_stopping; ++index) {
         // Pages to show go first: reading ahead only fills the gaps.
-        while (m_yieldTo && m_yieldTo() && !m_stopping) {
-            std::this_thread::sleep_for(1ms);
+        while (waiting() && !m_stopping) {
+            std::this_thread::sleep_for(2ms);
         }
         (void)page(index);
     }

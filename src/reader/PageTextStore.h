@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,9 @@ public:
     // Pages read so far (benchmarks and tests).
     [[nodiscard]] int pagesRead() const { return m_read.load(); }
 
+    // The member is turning pages: reading ahead waits until they have stayed on one for a moment.
+    void holdOff(std::chrono::milliseconds pause);
+
     // The book is being closed: stops the reading and waits for a page being read. Texts already read stay.
     void detach();
 
@@ -52,6 +56,7 @@ private:
     std::atomic<int> m_read = 0;
     std::atomic<bool> m_stopping = false;
     std::function<bool()> m_yieldTo;
+    std::atomic<std::chrono::steady_clock::rep> m_resumeAt = 0;
     std::thread m_thread;
 };
 

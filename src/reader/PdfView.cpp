@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kMargin = 10;
 constexpr qreal kPointsPerInch = 72.0;
+// How long the member stays on a page before the book's text is read on in the background.
+constexpr std::chrono::milliseconds kTextReadPause{300};
 
 QString cacheKey(int page, QSize size)
 {
@@ -76,14 +78,13 @@ QString PdfView::loadFromMemory(const QByteArray &bytes)
         }
     }
     m_page = 0;
-    // Read once: painting and every conversion need page sizes, and must not wait for the engine
-    // while it reads text or renders for another thread.
-    m_pointSizes.clear();
-    for (int page = 0; page < m_document->pageCount(); ++page) {
-        m_pointSizes.append(m_document->pagePointSize(page));
-    }
+    // Each page's size is asked of the engine once: painting and every conversion need it, and must
+    // not queue for the engine behind a text read or a render on another thread each time.
+    m_pointSizes = QList<QSizeF>(m_document->pageCount());
     m_texts = std::make_shared<PageTextStore>(m_document.get(), m_document->pageCount(),
                                               [queue = m_renderer] { return queue->isBusy(); });
+    // The first page is drawn before any text is read.
+    m_texts->holdOff(kTextReadPause);
     updateScrollBars();
     viewport()->update();
     return {};
@@ -124,6 +125,9 @@ void PdfView::setPageIndex(int index)
         return;
     }
     m_readAhead.stop();
+    if (m_texts) {
+        m_texts->holdOff(kTextReadPause);
+    }
     m_page = index;
     m_selectionRects.clear();
     m_selectionStart = -1;
@@ -169,7 +173,14 @@ qreal PdfView::scale() const
 
 QSizeF PdfView::pointSize(int page) const
 {
-    return page >= 0 && page < m_pointSizes.size() ? m_pointSizes.at(page) : QSizeF();
+    if (page < 0 || page >= m_pointSizes.size()) {
+        return {};
+    }
+    QSizeF &size = m_pointSizes[page];
+    if (!size.isValid()) {
+        size = m_document->pagePointSize(page);
+    }
+    return size;
 }
 
 QSize PdfView::pagePixels(int page) const

@@ -127,7 +127,7 @@ private:
     QString m_composedKey;
     QImage m_composed;
     const QImage &withOverlay(const QImage &page, const QString &key);
-    QList<QSizeF> m_pointSizes;
+    mutable QList<QSizeF> m_pointSizes;
     QTimer m_readAhead;
     int m_page = 0;
     ScaleMode m_scaleMode = ScaleMode::Zoom;
