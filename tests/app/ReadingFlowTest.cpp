@@ -570,6 +570,23 @@ TEST_F(ReadingFlow, refusalsAndBadBooksLeaveNothingBehind)
     returnActiveBook();
 }
 
+TEST_F(ReadingFlow, theLoadingPageShowsTheDownloadsProgress)
+{
+    // The permission is held back, so the loading page stays while the figure can be read.
+    fault("/api/wl/requestBaca", {{"delay_ms", 3000}});
+    controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1005")});
+    ASSERT_TRUE(test::processUntil([&] { return m_completed.value(QStringLiteral("bookDownload")) == 1; }));
+    EXPECT_TRUE(test::processUntil([&] {
+        return LibraryFixture::view(3)
+            .eval(QStringLiteral("(document.getElementById('progress') || {}).textContent || ''"))
+            .toString()
+            .startsWith(QStringLiteral("Mengunduh buku"));
+    }));
+    EXPECT_EQ(topBrowser(), 3);
+    ASSERT_TRUE(test::processUntil([&] { return m_openingsEnded == 1; }));
+    returnActiveBook();
+}
+
 TEST_F(ReadingFlow, aRefusedReturnTellsTheMemberAndSendsNothingMore)
 {
     read(QStringLiteral("1003"));
