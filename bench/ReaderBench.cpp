@@ -95,13 +95,15 @@ struct ShownView
     }
 };
 
-bool missing(benchmark::State &state, const QByteArray &bytes)
+// The book the benchmark's first argument names, or nothing when it is not installed.
+const QByteArray *bookOrSkip(benchmark::State &state)
 {
+    const QByteArray &bytes = books().book(state.range(0));
     if (bytes.isEmpty()) {
         state.SkipWithError("book not available (install r-doc-pdf)");
-        return true;
+        return nullptr;
     }
-    return false;
+    return &bytes;
 }
 
 // Far enough apart that neither the cache nor the read-ahead of the last turn holds the next page.
@@ -112,10 +114,11 @@ int coldPage(int step, int pageCount)
 
 void BM_PageTurnCold(benchmark::State &state)
 {
-    const QByteArray &bytes = books().book(state.range(0));
-    if (missing(state, bytes)) {
+    const QByteArray *book = bookOrSkip(state);
+    if (!book) {
         return;
     }
+    const QByteArray &bytes = *book;
     ShownView shown(bytes, int(state.range(1)));
     int step = 0;
     for (auto _ : state) {
@@ -125,10 +128,11 @@ void BM_PageTurnCold(benchmark::State &state)
 
 void BM_PageTurnPrefetched(benchmark::State &state)
 {
-    const QByteArray &bytes = books().book(state.range(0));
-    if (missing(state, bytes)) {
+    const QByteArray *book = bookOrSkip(state);
+    if (!book) {
         return;
     }
+    const QByteArray &bytes = *book;
     ShownView shown(bytes, int(state.range(1)));
     int step = 0;
     for (auto _ : state) {
@@ -143,10 +147,11 @@ void BM_PageTurnPrefetched(benchmark::State &state)
 
 void BM_BareRender(benchmark::State &state)
 {
-    const QByteArray &bytes = books().book(state.range(0));
-    if (missing(state, bytes)) {
+    const QByteArray *book = bookOrSkip(state);
+    if (!book) {
         return;
     }
+    const QByteArray &bytes = *book;
     // The size the view renders at, taken from a view at the same zoom.
     ShownView shown(bytes, int(state.range(1)));
     const qreal scale = shown.view.geometry().scale;
@@ -164,10 +169,11 @@ void BM_BareRender(benchmark::State &state)
 
 void BM_OpenToFirstPage(benchmark::State &state)
 {
-    const QByteArray &bytes = books().book(state.range(0));
-    if (missing(state, bytes)) {
+    const QByteArray *book = bookOrSkip(state);
+    if (!book) {
         return;
     }
+    const QByteArray &bytes = *book;
     // The reader's window exists already; a book's view is made inside its tab.
     QWidget tab;
     tab.resize(1200, 900);
@@ -185,10 +191,11 @@ void BM_OpenToFirstPage(benchmark::State &state)
 
 void BM_BareLoadAndFirstRender(benchmark::State &state)
 {
-    const QByteArray &bytes = books().book(state.range(0));
-    if (missing(state, bytes)) {
+    const QByteArray *book = bookOrSkip(state);
+    if (!book) {
         return;
     }
+    const QByteArray &bytes = *book;
     for (auto _ : state) {
         QByteArray copy = bytes;
         QBuffer buffer(&copy);
@@ -274,10 +281,11 @@ struct OpenReader
 
 void BM_SearchJustOpened(benchmark::State &state)
 {
-    const QByteArray &bytes = books().book(state.range(0));
-    if (missing(state, bytes)) {
+    const QByteArray *book = bookOrSkip(state);
+    if (!book) {
         return;
     }
+    const QByteArray &bytes = *book;
     for (auto _ : state) {
         state.PauseTiming();
         auto reader = std::make_unique<OpenReader>(bytes);
@@ -291,10 +299,11 @@ void BM_SearchJustOpened(benchmark::State &state)
 
 void BM_SearchRepeated(benchmark::State &state)
 {
-    const QByteArray &bytes = books().book(state.range(0));
-    if (missing(state, bytes)) {
+    const QByteArray *book = bookOrSkip(state);
+    if (!book) {
         return;
     }
+    const QByteArray &bytes = *book;
     OpenReader reader(bytes);
     reader.search();
     for (auto _ : state) {
@@ -304,10 +313,11 @@ void BM_SearchRepeated(benchmark::State &state)
 
 void BM_PdftotextGrep(benchmark::State &state)
 {
-    const QByteArray &bytes = books().book(state.range(0));
-    if (missing(state, bytes)) {
+    const QByteArray *book = bookOrSkip(state);
+    if (!book) {
         return;
     }
+    const QByteArray &bytes = *book;
     const QString path = QDir::temp().filePath(QStringLiteral("enarvi-bench-book-%1.pdf").arg(state.range(0)));
     QFile file(path);
     file.open(QIODevice::WriteOnly);

@@ -450,14 +450,18 @@ void AnnotationTools::paintMarks(PdfView &view, QPainter &painter, const PageGeo
     }
 }
 
+int AnnotationTools::markUnderAnchor(const PdfView &view, const TReaderSettings &state) const
+{
+    // Hidden marks cannot be hit.
+    return state.CurrentAnnotViewState ? hitItem(state.AnnotationObject, view.pageIndex(), m_anchor, view.geometry())
+                                       : -1;
+}
+
 void AnnotationTools::PDFViewClick(PdfView &view)
 {
     try {
         TReaderSettings *state = stateOf(view);
-        if (!state || !state->CurrentAnnotViewState) {
-            return;
-        }
-        const int hit = hitItem(state->AnnotationObject, view.pageIndex(), m_anchor, view.geometry());
+        const int hit = state ? markUnderAnchor(view, *state) : -1;
         if (hit < 0) {
             return;
         }
@@ -474,10 +478,7 @@ void AnnotationTools::PDFViewDblClick(PdfView &view)
 {
     try {
         TReaderSettings *state = stateOf(view);
-        if (!state || !state->CurrentAnnotViewState) {
-            return;
-        }
-        const int hit = hitItem(state->AnnotationObject, view.pageIndex(), m_anchor, view.geometry());
+        const int hit = state ? markUnderAnchor(view, *state) : -1;
         if (hit < 0) {
             return;
         }

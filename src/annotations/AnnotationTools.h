@@ -57,6 +57,8 @@ private:
     static bool outsideHorizontally(const PdfView &view, qreal x);
     void finishHighlight(PdfView &view, TReaderSettings &state, QPoint release);
     void showFresh(PdfView &view, int index);
+    // The first mark of the page on display under the anchor point, or -1.
+    [[nodiscard]] int markUnderAnchor(const PdfView &view, const TReaderSettings &state) const;
     void paintMarks(PdfView &view, QPainter &painter, const PageGeometry &where, int page);
 
     TReaderPanel &m_reader;
