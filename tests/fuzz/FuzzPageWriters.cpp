@@ -110,7 +110,10 @@ std::vector<Writer> &writers()
          [](auto &l, const Json &r) { l.setChartContentJson(r); }},
         {"detail.html", [](auto &l, auto &b) { renderDetailContent(l, b, QStringLiteral("chart")); },
          [](auto &l, const Json &r) {
-             l.setDetailContentJson(Json{{"code", "200"}, {"data", r.value("data", Json())[1]}});
+             // Any reply, object or not: the harness must not be what fails.
+             const Json data = r.is_object() ? r.value("data", Json()) : Json();
+             l.setDetailContentJson(
+                 Json{{"code", "200"}, {"data", data.is_array() && data.size() > 1 ? data[1] : data}});
          }},
         {"search_result.html",
          [](auto &l, auto &b) { renderSearchResult(l, b, 2, QStringLiteral("k'\"<"), QStringLiteral("Semua")); },
