@@ -14,7 +14,9 @@
 #include "service/OrveloLib.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
@@ -55,10 +57,33 @@ bool loadAndWait(QWebEngineView &view, const QUrl &url)
     return ok;
 }
 
+// The peer's window covers the screen as the main window does: a larger page costs Chromium more to
+// lay out and paint, and that is not the program's overhead.
+void showLikeMainWindow(QWidget &window)
+{
+    window.setGeometry(window.screen()->availableGeometry());
+    window.show();
+}
+
+// Start-up ends when the sign-in page has loaded; taking the windows down again is not part of it, for
+// either side.
+
+// A program starts on a quiet machine: the page processes of the run before have gone before the clock
+// starts again.
+void letPreviousRunEnd()
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    test::processUntil([&] { return quiet.elapsed() >= 300; });
+}
+
 void BM_StartToSignInPage(benchmark::State &state)
 {
     environment();
     for (auto _ : state) {
+        letPreviousRunEnd();
+        QElapsedTimer clock;
+        clock.start();
         Startup startup;
         bool signInShown = false;
         startup.prepare();
@@ -69,12 +94,11 @@ void BM_StartToSignInPage(benchmark::State &state)
             state.SkipWithError("no sign-in page");
             break;
         }
-        state.PauseTiming();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         startup.mainWindow()->close();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartToSignInPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StartToSignInPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_BareViewSignInPage(benchmark::State &state)
 {
@@ -90,16 +114,19 @@ void BM_BareViewSignInPage(benchmark::State &state)
         return copy.path();
     }();
     for (auto _ : state) {
+        letPreviousRunEnd();
+        QElapsedTimer clock;
+        clock.start();
         QWebEngineView view;
-        view.resize(1280, 800);
-        view.show();
+        showLikeMainWindow(view);
         if (!loadAndWait(view, QUrl::fromLocalFile(folder + QStringLiteral("/login.html")))) {
             state.SkipWithError("no page");
             break;
         }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_BareViewSignInPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BareViewSignInPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 struct SignedIn
 {
@@ -154,15 +181,15 @@ void BM_DetailRequestAndBareLoad(benchmark::State &state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(lib->DetailContentRequest(QStringLiteral("1005")));
         QWebEngineView view;
-        view.resize(1280, 800);
-        view.show();
+        showLikeMainWindow(view);
         loadAndWait(view, page);
     }
 }
 BENCHMARK(BM_DetailRequestAndBareLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 const bool registered = [] {
-    bench::compare("BM_StartToSignInPage/iterations:5/real_time", "BM_BareViewSignInPage/iterations:5/real_time", 1.3);
+    bench::compare("BM_StartToSignInPage/iterations:20/manual_time", "BM_BareViewSignInPage/iterations:20/manual_time",
+                   1.3);
     bench::compare("BM_BookCardToDetailPage/iterations:20/real_time",
                    "BM_DetailRequestAndBareLoad/iterations:20/real_time", 1.3);
     return true;
