@@ -1,38 +1,10 @@
 #include "PageRenderQueue.h"
 
+#include "PaperImage.h"
+
 #include <QPdfDocument>
 
 namespace enarvi {
-namespace {
-
-// PDFium leaves the background transparent: paper is white. Done in place, without a second image and
-// without QPainter, whose large-image work would leave this thread for Qt's pool.
-QImage onWhitePaper(QImage page)
-{
-    if (page.isNull()) {
-        return page;
-    }
-    if (page.format() != QImage::Format_ARGB32_Premultiplied && page.format() != QImage::Format_ARGB32) {
-        return page.convertToFormat(QImage::Format_RGB32);
-    }
-    const bool premultiplied = page.format() == QImage::Format_ARGB32_Premultiplied;
-    for (int y = 0; y < page.height(); ++y) {
-        auto *pixel = reinterpret_cast<quint32 *>(page.scanLine(y));
-        for (int x = 0; x < page.width(); ++x) {
-            quint32 value = pixel[x];
-            const quint32 alpha = value >> 24;
-            if (!premultiplied) {
-                value = qPremultiply(value);
-            }
-            // Premultiplied channels never exceed alpha, so adding the white let through cannot carry.
-            pixel[x] = (value + (255u - alpha) * 0x00010101u) | 0xFF000000u;
-        }
-    }
-    page.reinterpretAsFormat(QImage::Format_RGB32);
-    return page;
-}
-
-} // namespace
 
 PageRenderQueue::PageRenderQueue(QObject *parent)
     : QObject(parent)

@@ -133,6 +133,8 @@ void PdfView::setPageIndex(int index)
     m_selectionStart = -1;
     m_selectionLength = 0;
     updateScrollBars();
+    // The engine starts on the page now, while the view paints its placeholder.
+    requestRender(m_page, true);
     updateHighlights();
     viewport()->update();
     Q_EMIT pageChanged(m_page);
