@@ -1,9 +1,9 @@
 // The reader against bare QtPdf and curl: a page turn (cold, and to a page rendered ahead) against
 // QPdfDocument::render of the same page at the same size; a document load to its first page shown
-// against a bare load and first render; and a 50 MB book download against `curl -o /dev/null`.
-// Books: the demo service's 1208-page book and the 2415-page R reference manual (r-doc-pdf).
-// The in-book search for a word the book does not hold, right after opening and again later, against
-// `pdftotext FILE - | grep -ci WORD`.
+// against a bare load and first render (closing is timed on neither side); and a 50 MB book download against `curl -o
+// /dev/null`. Books: the demo service's 1208-page book and the 2415-page R reference manual (r-doc-pdf). The in-book
+// search for a word the book does not hold, right after opening and again later, against `pdftotext FILE - | grep -ci
+// WORD`.
 #include "DemoService.h"
 #include "Ratio.h"
 #include "reader/PdfView.h"
@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -179,6 +180,8 @@ void BM_OpenToFirstPage(benchmark::State &state)
     tab.resize(1200, 900);
     tab.show();
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         PdfView view(&tab);
         view.resize(tab.size());
         view.show();
@@ -186,6 +189,7 @@ void BM_OpenToFirstPage(benchmark::State &state)
         view.setZoomPercent(100);
         waitFor([&] { return view.isRendered(0); });
         view.viewport()->repaint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
 
@@ -197,6 +201,8 @@ void BM_BareLoadAndFirstRender(benchmark::State &state)
     }
     const QByteArray &bytes = *book;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         QByteArray copy = bytes;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
@@ -204,6 +210,7 @@ void BM_BareLoadAndFirstRender(benchmark::State &state)
         document.load(&buffer);
         const qreal scale = 96.0 / 72.0;
         benchmark::DoNotOptimize(document.render(0, (document.pagePointSize(0) * scale).toSize()));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
 
@@ -352,15 +359,15 @@ BENCHMARK(BM_OpenToFirstPage)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(10);
+    ->UseManualTime()
+    ->Iterations(20);
 BENCHMARK(BM_BareLoadAndFirstRender)
     ->ArgName("book")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(10);
+    ->UseManualTime()
+    ->Iterations(20);
 BENCHMARK(BM_SearchJustOpened)
     ->ArgName("book")
     ->Arg(0)
@@ -392,8 +399,9 @@ const bool registered = [] {
             bench::compare("BM_PageTurnCold" + args, "BM_BareRender" + args, 1.2);
             bench::compare("BM_PageTurnPrefetched" + args, "BM_BareRender" + args, 0.1);
         }
+        const std::string opening = std::string("/book:") + book + "/iterations:20/manual_time";
+        bench::compare("BM_OpenToFirstPage" + opening, "BM_BareLoadAndFirstRender" + opening, 1.2);
         const std::string args = std::string("/book:") + book + "/iterations:10/real_time";
-        bench::compare("BM_OpenToFirstPage" + args, "BM_BareLoadAndFirstRender" + args, 1.2);
         const std::string three = std::string("/book:") + book + "/iterations:3/real_time";
         bench::compare("BM_SearchJustOpened" + three, "BM_PdftotextGrep" + three, 1.0);
         bench::compare("BM_SearchRepeated" + args, "BM_PdftotextGrep" + three, 0.01);

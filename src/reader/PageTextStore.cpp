@@ -22,7 +22,11 @@ PageTextStore::~PageTextStore()
 
 void PageTextStore::detach()
 {
-    m_stopping = true;
+    {
+        std::lock_guard pause(m_pauseMutex);
+        m_stopping = true;
+    }
+    m_pauseEnded.notify_all();
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -76,7 +80,11 @@ void PageTextStore::readAhead()
     for (int index = 0; index < m_pageCount && !m_stopping; ++index) {
         // Pages to show go first: reading ahead only fills the gaps.
         while (waiting() && !m_stopping) {
-            std::this_thread::sleep_for(2ms);
+            std::unique_lock pause(m_pauseMutex);
+            m_pauseEnded.wait_for(pause, 2ms, [this] { return m_stopping.load(); });
+        }
+        if (m_stopping) {
+            break;
         }
         (void)page(index);
     }

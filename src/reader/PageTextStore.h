@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,9 @@ private:
     std::vector<std::optional<PageText>> m_pages;
     std::atomic<int> m_read = 0;
     std::atomic<bool> m_stopping = false;
+    // Lets a close end the pause between two looks at once, instead of after it.
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseEnded;
     std::function<bool()> m_yieldTo;
     std::atomic<std::chrono::steady_clock::rep> m_resumeAt = 0;
     std::thread m_thread;

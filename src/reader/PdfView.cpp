@@ -133,8 +133,7 @@ void PdfView::setPageIndex(int index)
     m_selectionStart = -1;
     m_selectionLength = 0;
     updateScrollBars();
-    // The engine starts on the page now, while the view paints its placeholder.
-    requestRender(m_page, true);
+    renderShownPageNow();
     updateHighlights();
     viewport()->update();
     Q_EMIT pageChanged(m_page);
@@ -144,6 +143,7 @@ void PdfView::setScaleMode(ScaleMode mode)
 {
     m_scaleMode = mode;
     updateScrollBars();
+    renderShownPageNow();
     updateHighlights();
     viewport()->update();
 }
@@ -233,6 +233,15 @@ bool PdfView::isRendered(int page) const
     }
     const QSize size = pagePixels(page) * devicePixelRatioF();
     return m_cache.contains(cacheKey(page, size));
+}
+
+void PdfView::renderShownPageNow()
+{
+    // The engine starts on the page at once, while the view paints its placeholder; a view out of sight
+    // waits for its first paint.
+    if (isVisible()) {
+        requestRender(m_page, true);
+    }
 }
 
 void PdfView::requestRender(int page, bool urgent)

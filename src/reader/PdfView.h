@@ -112,6 +112,7 @@ private:
     [[nodiscard]] QSize pagePixels(int page) const;
     [[nodiscard]] QSizeF pointSize(int page) const;
     void updateScrollBars();
+    void renderShownPageNow();
     void requestRender(int page, bool urgent);
     void onPageRendered(int page, QSize size, const QImage &image, quint64 generation);
     void updateHighlights();
