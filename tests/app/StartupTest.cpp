@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "DemoService.h"
+#include "EventWait.h"
 #include "RecordingServer.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
@@ -21,20 +22,8 @@ namespace enarvi {
 namespace {
 
 using namespace std::chrono_literals;
+using test::processUntil;
 using test::ScriptedMessageBoxes;
-
-template<typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds timeout = 20s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 struct StartupCase
 {
@@ -147,10 +136,10 @@ TEST(Startup, versionCheckOutcomes)
                 ASSERT_TRUE(firstShowing.wait(20000));
                 QWebEngineView *first = startup.mainWindow()->Chromium(1);
                 if (row.signInShown) {
-                    EXPECT_TRUE(waitUntil([&] { return first->url().fileName() == QLatin1String("login.html"); }));
+                    EXPECT_TRUE(processUntil([&] { return first->url().fileName() == QLatin1String("login.html"); }));
                     EXPECT_TRUE(startup.mainWindow()->isVisible());
                 } else if (!row.updaterStarted) {
-                    EXPECT_TRUE(waitUntil([&] { return first->url().fileName() == QLatin1String("loading.html"); }));
+                    EXPECT_TRUE(processUntil([&] { return first->url().fileName() == QLatin1String("loading.html"); }));
                 }
                 EXPECT_EQ(startup.mainWindow()->isVisible(), !row.updaterStarted);
             }

@@ -1,7 +1,6 @@
 #include "ViewDriver.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEnginePage>
@@ -10,19 +9,6 @@
 #include <memory>
 
 namespace enarvi::test {
-
-bool processUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 QVariant ViewDriver::eval(const QString &script, int timeoutMs)
 {

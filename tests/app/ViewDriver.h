@@ -1,10 +1,9 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QString>
 #include <QVariant>
-
-#include <chrono>
-#include <functional>
 
 class QWebEngineView;
 
@@ -30,8 +29,5 @@ public:
 private:
     QWebEngineView &m_view;
 };
-
-// Processes events until `done` holds or the time runs out.
-bool processUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 } // namespace enarvi::test

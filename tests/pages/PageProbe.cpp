@@ -1,7 +1,8 @@
 #include "PageProbe.h"
 
+#include "EventWait.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -32,19 +33,6 @@ const char kRecorder[] = R"(
   window.app = app;
 })();
 )";
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -88,7 +76,7 @@ void PageProbe::runScript(const QString &script)
 
 bool PageProbe::waitForLoad(int timeoutMs)
 {
-    return waitFor([this] { return !m_loading; }, timeoutMs);
+    return processUntil([this] { return !m_loading; }, std::chrono::milliseconds(timeoutMs));
 }
 
 QVariant PageProbe::eval(const QString &script, int timeoutMs)
@@ -104,7 +92,7 @@ QVariant PageProbe::eval(const QString &script, int timeoutMs)
         answer->value = value;
         answer->done = true;
     });
-    waitFor([&answer] { return answer->done; }, timeoutMs);
+    processUntil([&answer] { return answer->done; }, std::chrono::milliseconds(timeoutMs));
     return answer->value;
 }
 
