@@ -1,8 +1,15 @@
 #include "PageTextStore.h"
 
+#include "PageTextFrames.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProcess>
+
+#include <utility>
 
 namespace enarvi {
 
@@ -30,6 +37,15 @@ void PageTextStore::detach()
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    std::thread helper;
+    {
+        std::lock_guard started(m_helperMutex);
+        helper = std::move(m_helperThread);
+        m_helperBook.clear();
+    }
+    if (helper.joinable()) {
+        helper.join();
+    }
     std::lock_guard engine(m_engine);
     m_document = nullptr;
 }
@@ -56,13 +72,30 @@ std::optional<PageTextStore::PageText> PageTextStore::page(int index)
     if (!m_document) {
         return std::nullopt;
     }
-    PageText read;
-    read.text = m_document->getAllText(index).text();
-    read.upper = QLocale::system().toUpper(read.text);
+    startHelper();
+    keep(index, m_document->getAllText(index).text());
     std::lock_guard texts(m_texts);
-    m_pages[size_t(index)] = read;
+    return m_pages[size_t(index)];
+}
+
+bool PageTextStore::keep(int index, QString text)
+{
+    PageText read;
+    read.upper = QLocale::system().toUpper(text);
+    read.text = std::move(text);
+    std::lock_guard texts(m_texts);
+    std::optional<PageText> &slot = m_pages[size_t(index)];
+    if (slot) {
+        return false;
+    }
+    slot = std::move(read);
     ++m_read;
-    return read;
+    return true;
+}
+
+bool PageTextStore::complete()
+{
+    return m_read.load() >= m_pageCount;
 }
 
 void PageTextStore::holdOff(std::chrono::milliseconds pause)
@@ -83,10 +116,88 @@ void PageTextStore::readAhead()
             std::unique_lock pause(m_pauseMutex);
             m_pauseEnded.wait_for(pause, 2ms, [this] { return m_stopping.load(); });
         }
-        if (m_stopping) {
+        if (m_stopping || complete()) {
             break;
         }
         (void)page(index);
+    }
+}
+
+QString PageTextStore::helperProgram()
+{
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot follow a fork from a multi-threaded process: under it, pages are read here.
+    return {};
+#endif
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("enarvi-pagetext.exe");
+#else
+    const QString name = QStringLiteral("enarvi-pagetext");
+#endif
+    if (QCoreApplication::instance()) {
+        const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        if (QFileInfo(installed).isExecutable()) {
+            return installed;
+        }
+    }
+#ifdef ENARVI_PAGETEXT_BUILD_PATH
+    const QString built = QStringLiteral(ENARVI_PAGETEXT_BUILD_PATH);
+    if (QFileInfo(built).isExecutable()) {
+        return built;
+    }
+#endif
+    return {};
+}
+
+void PageTextStore::shareWithHelper(const QByteArray &book, const QString &program)
+{
+    if (program.isEmpty() || m_pageCount < 2) {
+        return;
+    }
+    std::lock_guard started(m_helperMutex);
+    m_helperBook = book;
+    m_helperProgram = program;
+}
+
+void PageTextStore::startHelper()
+{
+    std::lock_guard started(m_helperMutex);
+    if (m_helperBook.isEmpty() || m_stopping) {
+        return;
+    }
+    m_helperThread = std::thread(
+        [this, book = std::exchange(m_helperBook, {}), program = m_helperProgram] { readFromHelper(book, program); });
+}
+
+void PageTextStore::readFromHelper(QByteArray book, QString program)
+{
+    using namespace std::chrono_literals;
+    // Used without an event loop: this thread only waits on the helper's pipes.
+    QProcess helper;
+    helper.setStandardErrorFile(QProcess::nullDevice());
+    helper.start(program, {QStringLiteral("0"), QString::number(m_pageCount)});
+    if (!helper.waitForStarted(5000)) {
+        return;
+    }
+    helper.write(book);
+    book.clear();
+    helper.closeWriteChannel();
+
+    PageTextFrameReader frames(m_pageCount);
+    while (!m_stopping && !complete() && !frames.failed()) {
+        const bool arrived = helper.waitForReadyRead(20);
+        frames.append(helper.readAllStandardOutput());
+        while (const auto frame = frames.next()) {
+            m_fromHelper += keep(frame->page, frame->text) ? 1 : 0;
+        }
+        if (!arrived && helper.state() == QProcess::NotRunning) {
+            break;
+        }
+    }
+    // Done, closed, or talking nonsense: whatever is missing is read in this process.
+    if (helper.state() != QProcess::NotRunning) {
+        helper.kill();
+        helper.waitForFinished(1000);
     }
 }
 

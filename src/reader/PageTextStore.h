@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -43,11 +44,26 @@ public:
     // The member is turning pages: reading ahead waits until they have stayed on one for a moment.
     void holdOff(std::chrono::milliseconds pause);
 
+    // Has a helper process read pages too, from the last one backwards, while this process reads forwards
+    // (the engine serialises all reading within one process). It starts with the first page asked for,
+    // so it waits, as the reading ahead does, while the member turns pages. `book` is the document's
+    // bytes, handed over through a pipe. Without the helper program, every page is read here.
+    void shareWithHelper(const QByteArray &book, const QString &program = helperProgram());
+    // The helper next to this program, or the one in the build tree; empty when neither exists.
+    static QString helperProgram();
+    // Pages the helper has handed over so far (benchmarks and tests).
+    [[nodiscard]] int pagesFromHelper() const { return m_fromHelper.load(); }
+
     // The book is being closed: stops the reading and waits for a page being read. Texts already read stay.
     void detach();
 
 private:
     void readAhead();
+    void startHelper();
+    void readFromHelper(QByteArray book, QString program);
+    // Keeps a page's text unless it is there already; true when it was new.
+    bool keep(int index, QString text);
+    [[nodiscard]] bool complete();
 
     const int m_pageCount;
     QPdfDocument *m_document;
@@ -55,12 +71,19 @@ private:
     std::mutex m_texts;
     std::vector<std::optional<PageText>> m_pages;
     std::atomic<int> m_read = 0;
+    std::atomic<int> m_fromHelper = 0;
     std::atomic<bool> m_stopping = false;
     // Lets a close end the pause between two looks at once, instead of after it.
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseEnded;
     std::function<bool()> m_yieldTo;
     std::atomic<std::chrono::steady_clock::rep> m_resumeAt = 0;
+    // The helper's book and program until it starts, and its thread after.
+    std::mutex m_helperMutex;
+    QByteArray m_helperBook;
+    QString m_helperProgram;
+    std::thread m_helperThread;
+    // Last: the reading ahead starts in the constructor and uses every member above.
     std::thread m_thread;
 };
 

@@ -85,6 +85,7 @@ QString PdfView::loadFromMemory(const QByteArray &bytes)
                                               [queue = m_renderer] { return queue->isBusy(); });
     // The first page is drawn before any text is read.
     m_texts->holdOff(kTextReadPause);
+    m_texts->shareWithHelper(m_bytes);
     updateScrollBars();
     viewport()->update();
     return {};
