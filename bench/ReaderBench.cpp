@@ -153,9 +153,9 @@ void BM_BareRender(benchmark::State &state)
         return;
     }
     const QByteArray &bytes = *book;
-    // The size the view renders at, taken from a view at the same zoom.
-    ShownView shown(bytes, int(state.range(1)));
-    const qreal scale = shown.view.geometry().scale;
+    // The size the view renders at, taken from a view at the same zoom; the view goes before the clock
+    // starts, so its reading ahead does not slow the peer.
+    const qreal scale = ShownView(bytes, int(state.range(1))).view.geometry().scale;
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
