@@ -1,9 +1,12 @@
-// The reader against bare QtPdf and curl: a page turn (cold, and to a page rendered ahead) against
-// QPdfDocument::render of the same page at the same size; a document load to its first page shown
-// against a bare load and first render (closing is timed on neither side); and a 50 MB book download against `curl -o
-// /dev/null`. Books: the demo service's 1208-page book and the 2415-page R reference manual (r-doc-pdf). The in-book
-// search for a word the book does not hold, right after opening and again later, against `pdftotext FILE - | grep -ci
-// WORD`.
+// The reader against bare QtPdf and curl. Books: the demo service's 1208-page book and the 2415-page R
+// reference manual (r-doc-pdf).
+// - A page turn (cold; cold while the page texts are being read; to a page rendered ahead) against
+//   QPdfDocument::render of the same page at the same size.
+// - A document load to its first page shown against a bare load and first render (closing is timed on
+//   neither side).
+// - A 50 MB book download against `curl -o /dev/null`.
+// - The in-book search for a word the book does not hold, right after opening and again later, against
+//   `pdftotext FILE - | grep -ci WORD`.
 #include "DemoService.h"
 #include "Ratio.h"
 #include "reader/PdfView.h"
@@ -16,9 +19,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPdfDocument>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +128,26 @@ void BM_PageTurnCold(benchmark::State &state)
     ShownView shown(bytes, int(state.range(1)));
     int step = 0;
     for (auto _ : state) {
+        shown.turnTo(coldPage(++step, shown.view.pageCount()));
+    }
+}
+
+// The member stays on each page for a moment, so the page texts are being read, in this process and in
+// the helper, when the next cold turn comes.
+void BM_PageTurnColdWhileReading(benchmark::State &state)
+{
+    const QByteArray *book = bookOrSkip(state);
+    if (!book) {
+        return;
+    }
+    ShownView shown(*book, int(state.range(1)));
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QEventLoop reading;
+        QTimer::singleShot(400, &reading, &QEventLoop::quit);
+        reading.exec();
+        state.ResumeTiming();
         shown.turnTo(coldPage(++step, shown.view.pageCount()));
     }
 }
@@ -353,6 +378,13 @@ void turnArguments(benchmark::internal::Benchmark *benchmark)
 
 BENCHMARK(BM_PageTurnCold)->Apply(turnArguments);
 BENCHMARK(BM_PageTurnPrefetched)->Apply(turnArguments);
+BENCHMARK(BM_PageTurnColdWhileReading)
+    ->ArgNames({"book", "zoom"})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 BENCHMARK(BM_BareRender)->Apply(turnArguments);
 BENCHMARK(BM_OpenToFirstPage)
     ->ArgName("book")
@@ -399,6 +431,9 @@ const bool registered = [] {
             bench::compare("BM_PageTurnCold" + args, "BM_BareRender" + args, 1.2);
             bench::compare("BM_PageTurnPrefetched" + args, "BM_BareRender" + args, 0.1);
         }
+        const std::string turn = std::string("/book:") + book + "/zoom:100";
+        bench::compare("BM_PageTurnColdWhileReading" + turn + "/iterations:20/real_time",
+                       "BM_BareRender" + turn + "/iterations:40/real_time", 1.2);
         const std::string opening = std::string("/book:") + book + "/iterations:20/manual_time";
         bench::compare("BM_OpenToFirstPage" + opening, "BM_BareLoadAndFirstRender" + opening, 1.2);
         const std::string args = std::string("/book:") + book + "/iterations:10/real_time";

@@ -106,20 +106,26 @@ void PageTextStore::holdOff(std::chrono::milliseconds pause)
 void PageTextStore::readAhead()
 {
     using namespace std::chrono_literals;
-    const auto waiting = [this] {
+    const auto memberFirst = [this] {
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
         return now < m_resumeAt.load() || (m_yieldTo && m_yieldTo());
     };
-    for (int index = 0; index < m_pageCount && !m_stopping; ++index) {
-        // Pages to show go first: reading ahead only fills the gaps.
-        while (waiting() && !m_stopping) {
-            std::unique_lock pause(m_pauseMutex);
-            m_pauseEnded.wait_for(pause, 2ms, [this] { return m_stopping.load(); });
+    int index = 0;
+    while (index < m_pageCount && !m_stopping && !complete()) {
+        // Pages to show go first: reading ahead only fills the gaps. While the helper reads, this
+        // process leaves the engine to the pages the member waits for, and reads only what the helper
+        // left when it is gone.
+        bool pause = memberFirst();
+        if (!pause) {
+            startHelper();
+            pause = m_helperReading.load();
         }
-        if (m_stopping || complete()) {
-            break;
+        if (pause) {
+            std::unique_lock paused(m_pauseMutex);
+            m_pauseEnded.wait_for(paused, 2ms, [this] { return m_stopping.load(); });
+            continue;
         }
-        (void)page(index);
+        (void)page(index++);
     }
 }
 
@@ -165,8 +171,11 @@ void PageTextStore::startHelper()
     if (m_helperBook.isEmpty() || m_stopping) {
         return;
     }
-    m_helperThread = std::thread(
-        [this, book = std::exchange(m_helperBook, {}), program = m_helperProgram] { readFromHelper(book, program); });
+    m_helperReading = true;
+    m_helperThread = std::thread([this, book = std::exchange(m_helperBook, {}), program = m_helperProgram] {
+        readFromHelper(book, program);
+        m_helperReading = false;
+    });
 }
 
 void PageTextStore::readFromHelper(QByteArray book, QString program)

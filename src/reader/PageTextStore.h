@@ -44,10 +44,12 @@ public:
     // The member is turning pages: reading ahead waits until they have stayed on one for a moment.
     void holdOff(std::chrono::milliseconds pause);
 
-    // Has a helper process read pages too, from the last one backwards, while this process reads forwards
-    // (the engine serialises all reading within one process). It starts with the first page asked for,
-    // so it waits, as the reading ahead does, while the member turns pages. `book` is the document's
-    // bytes, handed over through a pipe. Without the helper program, every page is read here.
+    // Has a helper process do the reading ahead, from the last page backwards: the engine serialises all
+    // reading within one process, so this process keeps it for the pages the member waits for and for
+    // searches, which read forwards here meanwhile. It starts with the first page asked for, so it waits,
+    // as the reading ahead does, while the member turns pages; what it leaves unread (it failed, or
+    // talked nonsense) is read here after it. `book` is the document's bytes, handed over through a pipe.
+    // Without the helper program, every page is read here.
     void shareWithHelper(const QByteArray &book, const QString &program = helperProgram());
     // The helper next to this program, or the one in the build tree; empty when neither exists.
     static QString helperProgram();
@@ -83,6 +85,7 @@ private:
     QByteArray m_helperBook;
     QString m_helperProgram;
     std::thread m_helperThread;
+    std::atomic<bool> m_helperReading = false;
     // Last: the reading ahead starts in the constructor and uses every member above.
     std::thread m_thread;
 };
