@@ -2,10 +2,8 @@
 // and a document can be closed or the queue destroyed while a page is being rendered.
 #include "reader/PageRenderQueue.h"
 
-#include "DemoCatalog.h"
-#include "DemoPdf.h"
+#include "DemoBookDocument.h"
 
-#include <QBuffer>
 #include <QPdfDocument>
 #include <QTest>
 
@@ -17,19 +15,10 @@ namespace {
 class PageRenderQueueTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        static const demo::DemoCatalog catalog(ENARVI_DEMO_CATALOG);
-        m_bytes = QByteArray::fromStdString(demo::renderBookPdf(catalog, *catalog.book("1005")));
-        m_buffer.setBuffer(&m_bytes);
-        m_buffer.open(QIODevice::ReadOnly);
-        m_document.load(&m_buffer);
-        ASSERT_EQ(m_document.status(), QPdfDocument::Status::Ready);
-    }
+    void SetUp() override { ASSERT_EQ(m_document.status(), QPdfDocument::Status::Ready); }
 
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    QPdfDocument m_document;
+    test::DemoBookDocument m_book;
+    QPdfDocument &m_document = m_book.document;
 };
 
 TEST_F(PageRenderQueueTest, theAskedPageComesFirstOnWhitePaper)
@@ -81,8 +70,8 @@ TEST_F(PageRenderQueueTest, closingOrDestroyingWhileBusyIsSafe)
         QTest::qWait(50);
         EXPECT_TRUE(delivered == 0 || delivered == before) << "without a document nothing renders";
 
-        m_buffer.seek(0);
-        m_document.load(&m_buffer);
+        m_book.buffer.seek(0);
+        m_document.load(&m_book.buffer);
         queue.setDocument(&m_document);
         for (int page = 0; page < 20; ++page) {
             queue.renderAhead(page, QSize(1200, 1700));

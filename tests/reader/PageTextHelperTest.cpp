@@ -1,11 +1,9 @@
 // The helper process that reads a book's page texts beside this one. Not among the ThreadSanitizer
 // tests: TSan cannot follow a fork from a multi-threaded process, and the texts it hands over take the
 // same path into the store as those of the tested reading-ahead thread.
-#include "DemoCatalog.h"
-#include "DemoPdf.h"
+#include "DemoBookDocument.h"
 #include "reader/PageTextStore.h"
 
-#include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QTest>
@@ -19,12 +17,8 @@ namespace {
 // nonsense is stopped and the pages are read here.
 TEST(PageTextStore, helperProcessReadsFromTheBackAndNonsenseIsIgnored)
 {
-    static const demo::DemoCatalog catalog(ENARVI_DEMO_CATALOG);
-    QByteArray bytes = QByteArray::fromStdString(demo::renderBookPdf(catalog, *catalog.book("1005")));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
+    test::DemoBookDocument book;
+    QPdfDocument &document = book.document;
     const int pages = document.pageCount();
     ASSERT_GT(pages, 2);
     std::vector<QString> expected;
@@ -45,7 +39,7 @@ TEST(PageTextStore, helperProcessReadsFromTheBackAndNonsenseIsIgnored)
         SCOPED_TRACE(row.name);
         // This process reads only what is asked for: everything else must come from the helper.
         PageTextStore store(&document, pages, [] { return true; });
-        store.shareWithHelper(bytes, row.program);
+        store.shareWithHelper(book.bytes, row.program);
         ASSERT_TRUE(store.page(0).has_value());
         if (row.helperDelivers) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return store.pagesRead() == pages; }, 20000));

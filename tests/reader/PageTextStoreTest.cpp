@@ -2,10 +2,8 @@
 // while a page is being read.
 #include "reader/PageTextStore.h"
 
-#include "DemoCatalog.h"
-#include "DemoPdf.h"
+#include "DemoBookDocument.h"
 
-#include <QBuffer>
 #include <QPdfDocument>
 #include <QTest>
 
@@ -18,12 +16,8 @@ namespace {
 
 TEST(PageTextStore, readsAheadServesOtherThreadsAndDetaches)
 {
-    static const demo::DemoCatalog catalog(ENARVI_DEMO_CATALOG);
-    QByteArray bytes = QByteArray::fromStdString(demo::renderBookPdf(catalog, *catalog.book("1005")));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
+    test::DemoBookDocument book;
+    QPdfDocument &document = book.document;
     ASSERT_EQ(document.pageCount(), 20);
 
     {
