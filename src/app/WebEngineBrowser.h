@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QStringList>
 
+#include <memory>
+
 class QWebEngineView;
 
 namespace enarvi {
@@ -20,14 +22,23 @@ public:
 
     void load(const QUrl &url) override;
     void reload() override;
-    // Runs in the page on display; while a load or reload is under way, in the page it brings, once loaded.
+    // Runs in the page on display; while a load or reload is under way, in the page the latest one brings,
+    // once loaded.
     void runScript(const QString &script) override;
 
 private:
+    void beginLoad();
+    void onLoadFinished();
+    void runWaitingScripts();
+
     QWebEngineView &m_view;
+    // Counts our loads; each document learns the count of the load that brought it, so the end of a
+    // load we have since replaced is never taken for the end of the latest one.
+    int m_loadNumber = 0;
     bool m_loading = false;
     QStringList m_waitingScripts;
     QMetaObject::Connection m_loadFinished;
+    std::shared_ptr<WebEngineBrowser *> m_self;
 };
 
 } // namespace enarvi
