@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QTimer>
 
@@ -78,6 +79,7 @@ Books &books()
 struct ShownView
 {
     PdfView view;
+    int paintedPage = -1; // the last page the view painted from a rendered image
 
     ShownView(const QByteArray &bytes, int zoom)
     {
@@ -85,6 +87,11 @@ struct ShownView
         view.show();
         view.loadFromMemory(bytes);
         view.setZoomPercent(zoom);
+        QObject::connect(&view, &PdfView::afterPaint, &view, [this](QPainter &, int page) {
+            if (view.isRendered(page)) {
+                paintedPage = page;
+            }
+        });
     }
 
     void waitRendered(int page)
@@ -92,12 +99,12 @@ struct ShownView
         waitFor([&] { return view.isRendered(page); });
     }
 
-    // The member's page turn: the index changes, the page arrives, the view paints it.
+    // The member's page turn: the index changes, the page arrives, the view paints it by itself.
     void turnTo(int page)
     {
+        paintedPage = -1;
         view.setPageIndex(page);
-        waitRendered(page);
-        view.viewport()->repaint();
+        waitFor([&] { return paintedPage == page; });
     }
 };
 

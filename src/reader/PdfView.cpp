@@ -35,6 +35,8 @@ PdfView::PdfView(QWidget *parent)
 {
     setObjectName(QStringLiteral("PDFView"));
     m_cache.setMaxCost(96 * 1024 * 1024);
+    // Every pixel is painted here: the desk around the page, the page over it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_renderer->setDocument(m_document.get());
     connect(m_renderer, &PageRenderQueue::rendered, this, &PdfView::onPageRendered);
     // Neighbours are rendered once the member stays on a page: while pages are turned quickly, every
@@ -129,6 +131,7 @@ void PdfView::setPageIndex(int index)
     if (m_texts) {
         m_texts->holdOff(kTextReadPause);
     }
+    const QRect before = shownPageRect();
     m_page = index;
     m_selectionRects.clear();
     m_selectionStart = -1;
@@ -136,7 +139,9 @@ void PdfView::setPageIndex(int index)
     updateScrollBars();
     renderShownPageNow();
     updateHighlights();
-    viewport()->update();
+    // A page of the same size in the same place leaves the desk around it as it was.
+    const QRect after = shownPageRect();
+    viewport()->update(after == before ? after : viewport()->rect());
     Q_EMIT pageChanged(m_page);
 }
 
@@ -210,6 +215,14 @@ PageGeometry PdfView::geometry() const
     return geometry;
 }
 
+QRect PdfView::shownPageRect() const
+{
+    if (pageCount() == 0) {
+        return {};
+    }
+    return {geometry().origin.toPoint(), pagePixels(m_page)};
+}
+
 void PdfView::updateScrollBars()
 {
     if (pageCount() == 0) {
@@ -270,7 +283,7 @@ void PdfView::onPageRendered(int page, QSize size, const QImage &image, quint64 
     m_cache.insert(cacheKey(page, size), paper,
                    int(std::min<qsizetype>(paper->sizeInBytes(), std::numeric_limits<int>::max())));
     if (page == m_page) {
-        viewport()->update();
+        viewport()->update(shownPageRect());
     }
 }
 
@@ -284,7 +297,7 @@ void PdfView::paintEvent(QPaintEvent *)
     }
     const PageGeometry where = geometry();
     const QSize pixels = pagePixels(m_page);
-    const QRect pageRect(where.origin.toPoint(), pixels);
+    const QRect pageRect = shownPageRect();
     // The desk around the page only: the page itself is covered by its image.
     for (const QRect &part : QRegion(viewport()->rect()).subtracted(pageRect)) {
         painter.fillRect(part, desk);

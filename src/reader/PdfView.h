@@ -112,6 +112,8 @@ private:
     [[nodiscard]] QSize pagePixels(int page) const;
     [[nodiscard]] QSizeF pointSize(int page) const;
     void updateScrollBars();
+    // Where the page on display lies in the viewport.
+    [[nodiscard]] QRect shownPageRect() const;
     void renderShownPageNow();
     void requestRender(int page, bool urgent);
     void onPageRendered(int page, QSize size, const QImage &image, quint64 generation);
