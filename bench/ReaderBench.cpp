@@ -215,12 +215,14 @@ void BM_OpenToFirstPage(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         PdfView view(&tab);
+        bool painted = false;
+        QObject::connect(&view, &PdfView::afterPaint, &view,
+                         [&](QPainter &, int page) { painted = painted || view.isRendered(page); });
         view.resize(tab.size());
         view.show();
         view.loadFromMemory(bytes);
         view.setZoomPercent(100);
-        waitFor([&] { return view.isRendered(0); });
-        view.viewport()->repaint();
+        waitFor([&] { return painted; });
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
