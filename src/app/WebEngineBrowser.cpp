@@ -23,7 +23,6 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView &view)
 WebEngineBrowser::~WebEngineBrowser()
 {
     QObject::disconnect(m_loadFinished);
-    *m_self = nullptr;
 }
 
 void WebEngineBrowser::load(const QUrl &url)
@@ -77,8 +76,9 @@ void WebEngineBrowser::onLoadFinished()
     const int expected = m_loadNumber;
     m_view.page()->runJavaScript(QStringLiteral("window.enarviLoadNumber"), QWebEngineScript::ApplicationWorld,
                                  [self, expected](const QVariant &number) {
+                                     // The answer may come after this browser is gone.
                                      const auto alive = self.lock();
-                                     if (!alive || *alive == nullptr) {
+                                     if (!alive) {
                                          return;
                                      }
                                      WebEngineBrowser &browser = **alive;

@@ -38,6 +38,7 @@ private:
     bool m_loading = false;
     QStringList m_waitingScripts;
     QMetaObject::Connection m_loadFinished;
+    // Held only here: answers from the page reach this browser through weak references to it.
     std::shared_ptr<WebEngineBrowser *> m_self;
 };
 
