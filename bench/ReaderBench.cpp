@@ -75,6 +75,16 @@ Books &books()
     return instance;
 }
 
+// Keeps in `painted` the last page the view painted from a rendered image: what the member sees.
+void recordPaintedPages(PdfView &view, int &painted)
+{
+    QObject::connect(&view, &PdfView::afterPaint, &view, [&view, &painted](QPainter &, int page) {
+        if (view.isRendered(page)) {
+            painted = page;
+        }
+    });
+}
+
 // A shown view holding the book at a zoom.
 struct ShownView
 {
@@ -87,11 +97,7 @@ struct ShownView
         view.show();
         view.loadFromMemory(bytes);
         view.setZoomPercent(zoom);
-        QObject::connect(&view, &PdfView::afterPaint, &view, [this](QPainter &, int page) {
-            if (view.isRendered(page)) {
-                paintedPage = page;
-            }
-        });
+        recordPaintedPages(view, paintedPage);
     }
 
     void waitRendered(int page)
@@ -215,14 +221,13 @@ void BM_OpenToFirstPage(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         PdfView view(&tab);
-        bool painted = false;
-        QObject::connect(&view, &PdfView::afterPaint, &view,
-                         [&](QPainter &, int page) { painted = painted || view.isRendered(page); });
+        int paintedPage = -1;
+        recordPaintedPages(view, paintedPage);
         view.resize(tab.size());
         view.show();
         view.loadFromMemory(bytes);
         view.setZoomPercent(100);
-        waitFor([&] { return painted; });
+        waitFor([&] { return paintedPage == 0; });
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }

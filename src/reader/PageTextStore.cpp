@@ -93,7 +93,7 @@ bool PageTextStore::keep(int index, QString text)
     return true;
 }
 
-bool PageTextStore::complete()
+bool PageTextStore::complete() const
 {
     return m_read.load() >= m_pageCount;
 }

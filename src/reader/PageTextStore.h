@@ -65,7 +65,7 @@ private:
     void readFromHelper(QByteArray book, QString program);
     // Keeps a page's text unless it is there already; true when it was new.
     bool keep(int index, QString text);
-    [[nodiscard]] bool complete();
+    [[nodiscard]] bool complete() const;
 
     const int m_pageCount;
     QPdfDocument *m_document;

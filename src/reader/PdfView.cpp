@@ -297,7 +297,8 @@ void PdfView::paintEvent(QPaintEvent *)
     }
     const PageGeometry where = geometry();
     const QSize pixels = pagePixels(m_page);
-    const QRect pageRect = shownPageRect();
+    // As shownPageRect(), from the geometry already at hand.
+    const QRect pageRect(where.origin.toPoint(), pixels);
     // The desk around the page only: the page itself is covered by its image.
     for (const QRect &part : QRegion(viewport()->rect()).subtracted(pageRect)) {
         painter.fillRect(part, desk);

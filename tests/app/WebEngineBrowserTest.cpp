@@ -3,6 +3,7 @@
 
 #include "EventWait.h"
 #include "RecordingServer.h"
+#include "ViewDriver.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,16 +39,10 @@ protected:
                        .toUtf8());
     }
 
-    QString pageTitle()
+    bool titleBecomes(const QString &title, std::chrono::milliseconds timeout)
     {
-        QString title;
-        bool done = false;
-        m_view.page()->runJavaScript(QStringLiteral("document.title"), [&](const QVariant &value) {
-            title = value.toString();
-            done = true;
-        });
-        test::processUntil([&] { return done; }, 5s);
-        return title;
+        return test::ViewDriver(m_view).waitForScript(QStringLiteral("document.title === '%1'").arg(title),
+                                                      int(timeout.count()));
     }
 
     QUrl pageUrl() const { return QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("page.html"))); }
@@ -69,7 +64,7 @@ TEST_F(WebEngineBrowserTest, aScriptAskedForDuringAReloadRunsInThePageTheReloadB
     writePage(QStringLiteral("second"));
     m_browser.reload();
     m_browser.runScript(QStringLiteral("document.title = document.getElementById('text').textContent"));
-    EXPECT_TRUE(test::processUntil([&] { return pageTitle() == QLatin1String("second"); }, 15s));
+    EXPECT_TRUE(titleBecomes(QStringLiteral("second"), 15s));
 
     // The end of a load that was under way when the reload was asked for is not the reload's end.
     m_slowServer.respondWith({.status = 404, .reason = "Not Found", .body = ""});
@@ -81,11 +76,11 @@ TEST_F(WebEngineBrowserTest, aScriptAskedForDuringAReloadRunsInThePageTheReloadB
     writePage(QStringLiteral("fourth"));
     m_browser.reload();
     m_browser.runScript(QStringLiteral("document.title = document.getElementById('text').textContent"));
-    EXPECT_TRUE(test::processUntil([&] { return pageTitle() == QLatin1String("fourth"); }, 15s));
+    EXPECT_TRUE(titleBecomes(QStringLiteral("fourth"), 15s));
 
     // With nothing loading, a script runs at once in the page on display.
     m_browser.runScript(QStringLiteral("document.title = 'now'"));
-    EXPECT_TRUE(test::processUntil([&] { return pageTitle() == QLatin1String("now"); }, 5s));
+    EXPECT_TRUE(titleBecomes(QStringLiteral("now"), 5s));
 }
 
 } // namespace
