@@ -3,8 +3,22 @@
 #include "PaperImage.h"
 
 #include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 
 namespace enarvi {
+
+QImage renderPage(QPdfDocument &document, int page, QSize size, QRect part)
+{
+    if (part.isNull()) {
+        return document.render(page, size);
+    }
+    QPdfDocumentRenderOptions options;
+    options.setScaledSize(size);
+    // The engine scales by the clip's inclusive extent over the image's: a clip one pixel larger than
+    // the image keeps the scale of the whole page, so a part matches the whole page pixel for pixel.
+    options.setScaledClipRect(QRect(part.topLeft(), part.size() + QSize(1, 1)));
+    return document.render(page, part.size(), options);
+}
 
 PageRenderQueue::PageRenderQueue(QObject *parent)
     : QObject(parent)
@@ -38,9 +52,9 @@ bool PageRenderQueue::isKnown(const Job &job) const
     return m_running == job || std::find(m_waiting.begin(), m_waiting.end(), job) != m_waiting.end();
 }
 
-void PageRenderQueue::renderNow(int page, QSize size)
+void PageRenderQueue::renderNow(int page, QSize size, QRect part)
 {
-    const Job job{page, size, m_generation};
+    const Job job{page, size, part, m_generation};
     {
         std::lock_guard lock(m_mutex);
         if (m_running == job) {
@@ -55,7 +69,7 @@ void PageRenderQueue::renderNow(int page, QSize size)
 
 void PageRenderQueue::renderAhead(int page, QSize size)
 {
-    const Job job{page, size, m_generation};
+    const Job job{page, size, {}, m_generation};
     {
         std::lock_guard lock(m_mutex);
         if (isKnown(job)) {
@@ -82,10 +96,10 @@ void PageRenderQueue::work()
         lock.unlock();
 
         // The engine serialises its own calls; the document stays until setDocument() has seen us idle.
-        QImage page = onWhitePaper(document->render(job.page, job.size));
+        QImage page = onWhitePaper(renderPage(*document, job.page, job.size, job.part));
         // Emitted on the owner's thread, whatever its listeners connected with.
         QMetaObject::invokeMethod(
-            this, [this, job, page] { Q_EMIT rendered(job.page, job.size, page, job.generation); },
+            this, [this, job, page] { Q_EMIT rendered(job.page, job.size, job.part, page, job.generation); },
             Qt::QueuedConnection);
 
         lock.lock();

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 
 #include <atomic>
@@ -15,9 +16,14 @@ class QPdfDocument;
 
 namespace enarvi {
 
+// The page at `size` pixels, or only its rectangle `part` of it (a null part: the whole page), as the
+// engine draws it: transparent where nothing is drawn.
+QImage renderPage(QPdfDocument &document, int page, QSize size, QRect part = {});
+
 // Renders pages on one worker thread, the page the member waits for first. A new urgent page drops
 // every page still waiting (they were wanted for a page no longer shown); pages for later wait behind.
-// Finished pages come back on the owner's thread, already on white paper.
+// Finished pages come back on the owner's thread, already on white paper. A page too large to render
+// whole is rendered in part: `part` is the rectangle of the page at `size` wanted, or null for all of it.
 class PageRenderQueue final : public QObject
 {
     Q_OBJECT
@@ -29,7 +35,7 @@ public:
 
     // Drops waiting pages and waits for one being rendered, so the document can be closed or replaced.
     void setDocument(QPdfDocument *document);
-    void renderNow(int page, QSize size);
+    void renderNow(int page, QSize size, QRect part = {});
     void renderAhead(int page, QSize size);
     // A page is being rendered or waits: other readers of the engine should hold back. Any thread.
     [[nodiscard]] bool isBusy() const { return m_busy.load(); }
@@ -37,13 +43,15 @@ public:
     [[nodiscard]] quint64 generation() const { return m_generation; }
 
 Q_SIGNALS:
-    void rendered(int page, QSize size, const QImage &image, quint64 generation);
+    // A null image: the engine could not render the page (or its part) at that size.
+    void rendered(int page, QSize size, QRect part, const QImage &image, quint64 generation);
 
 private:
     struct Job
     {
         int page;
         QSize size;
+        QRect part;
         quint64 generation;
         bool operator==(const Job &) const = default;
     };

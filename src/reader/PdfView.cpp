@@ -21,9 +21,32 @@ constexpr qreal kPointsPerInch = 72.0;
 // How long the member stays on a page before the book's text is read on in the background.
 constexpr std::chrono::milliseconds kTextReadPause{300};
 
-QString cacheKey(int page, QSize size)
+// Larger pages are rendered in the part on display: a whole page at a high zoom would take gigabytes.
+constexpr qint64 kWholePagePixels = 8 * 1024 * 1024;
+// The rendered images kept: at least this, and at least three images of the size on display (the page
+// and its neighbours). Keeping little lets the memory of a dropped page serve the next one while still
+// warm, rather than every page touching fresh memory.
+constexpr qint64 kCacheBytes = 16 * 1024 * 1024;
+
+QString cacheKey(int page, QSize size, QRect part = {})
 {
-    return QStringLiteral("%1/%2x%3").arg(page).arg(size.width()).arg(size.height());
+    QString key = QStringLiteral("%1/%2x%3").arg(page).arg(size.width()).arg(size.height());
+    if (!part.isNull()) {
+        key += QStringLiteral("@%1,%2,%3x%4").arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height());
+    }
+    return key;
+}
+
+qint64 pixelCount(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// Where a rendered image (a whole page or a part of it, offset within the page) goes on the view.
+QRect imageTarget(const QRect &pageRect, const QImage &image, qreal devicePixelRatio)
+{
+    return {pageRect.topLeft() + (QPointF(image.offset()) / devicePixelRatio).toPoint(),
+            (QSizeF(image.size()) / devicePixelRatio).toSize()};
 }
 
 } // namespace
@@ -34,7 +57,7 @@ PdfView::PdfView(QWidget *parent)
     , m_renderer(new PageRenderQueue(this))
 {
     setObjectName(QStringLiteral("PDFView"));
-    m_cache.setMaxCost(96 * 1024 * 1024);
+    m_cache.setMaxCost(int(kCacheBytes));
     // Every pixel is painted here: the desk around the page, the page over it.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_renderer->setDocument(m_document.get());
@@ -106,6 +129,8 @@ void PdfView::close()
     m_buffer.reset();
     m_bytes.clear();
     m_cache.clear();
+    m_partKey.clear();
+    m_failedKey.clear();
     m_highlights.clear();
     m_selectionRects.clear();
     m_selectionStart = -1;
@@ -245,8 +270,47 @@ bool PdfView::isRendered(int page) const
     if (pageCount() == 0) {
         return false;
     }
+    if (page == m_page) {
+        return shownImage() != nullptr;
+    }
     const QSize size = pagePixels(page) * devicePixelRatioF();
     return m_cache.contains(cacheKey(page, size));
+}
+
+std::optional<QRect> PdfView::partToRender(QSize physical) const
+{
+    if (pixelCount(physical) <= kWholePagePixels) {
+        return std::nullopt;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QRect page(QPoint(0, 0), physical);
+    const QRectF visible = QRectF(viewport()->rect()).translated(-geometry().origin);
+    const QRect shown = QRectF(visible.topLeft() * ratio, visible.size() * ratio).toAlignedRect() & page;
+    // Some room around the view, so scrolling a little needs no new render.
+    const int room = std::min(shown.width(), shown.height()) / 4;
+    const QRect roomy = shown.adjusted(-room, -room, room, room) & page;
+    return shown.isEmpty() || pixelCount(roomy.size()) > kWholePagePixels ? shown : roomy;
+}
+
+const QImage *PdfView::shownImage(QString *key) const
+{
+    const QSize physical = pagePixels(m_page) * devicePixelRatioF();
+    const QString whole = cacheKey(m_page, physical);
+    if (!partToRender(physical)) {
+        if (key) {
+            *key = whole;
+        }
+        return m_cache.object(whole);
+    }
+    if (!m_partKey.startsWith(whole + QLatin1Char('@'))) {
+        return nullptr;
+    }
+    const QImage *part = m_cache.object(m_partKey);
+    // A part that no longer covers what is in view is still drawn until the part for the view arrives.
+    if (part && key) {
+        *key = m_partKey;
+    }
+    return part;
 }
 
 void PdfView::renderShownPageNow()
@@ -264,24 +328,48 @@ void PdfView::requestRender(int page, bool urgent)
         return;
     }
     const QSize size = pagePixels(page) * devicePixelRatioF();
-    if (size.isEmpty() || m_cache.contains(cacheKey(page, size))) {
+    if (size.isEmpty()) {
         return;
     }
-    if (urgent) {
-        m_renderer->renderNow(page, size);
-    } else {
-        m_renderer->renderAhead(page, size);
+    const std::optional<QRect> part = partToRender(size);
+    // A page too large to render whole is rendered in the part in view, once it is the page shown.
+    if (part && (page != m_page || part->isEmpty())) {
+        return;
     }
+    const QString key = cacheKey(page, size, part.value_or(QRect()));
+    if (key == m_failedKey || m_cache.contains(key)) {
+        return;
+    }
+    if (!urgent) {
+        m_renderer->renderAhead(page, size);
+        return;
+    }
+    const QSize imageSize = part ? part->size() : size;
+    m_cache.setMaxCost(
+        int(std::min<qint64>(std::max(kCacheBytes, 3 * 4 * pixelCount(imageSize)), std::numeric_limits<int>::max())));
+    m_renderer->renderNow(page, size, part.value_or(QRect()));
 }
 
-void PdfView::onPageRendered(int page, QSize size, const QImage &image, quint64 generation)
+void PdfView::onPageRendered(int page, QSize size, QRect part, const QImage &image, quint64 generation)
 {
     if (generation != m_renderer->generation() || pageCount() == 0) {
         return;
     }
+    const QString key = cacheKey(page, size, part);
+    if (image.isNull()) {
+        // Out of memory or refused by the engine: shown as bare paper, and not asked for again at once.
+        m_failedKey = key;
+        return;
+    }
     auto *paper = new QImage(image);
-    m_cache.insert(cacheKey(page, size), paper,
-                   int(std::min<qsizetype>(paper->sizeInBytes(), std::numeric_limits<int>::max())));
+    paper->setOffset(part.topLeft());
+    const qsizetype bytes = paper->sizeInBytes();
+    if (!m_cache.insert(key, paper, int(std::min<qsizetype>(bytes, std::numeric_limits<int>::max())))) {
+        return;
+    }
+    if (!part.isNull()) {
+        m_partKey = key;
+    }
     if (page == m_page) {
         viewport()->update(shownPageRect());
     }
@@ -303,14 +391,22 @@ void PdfView::paintEvent(QPaintEvent *)
     for (const QRect &part : QRegion(viewport()->rect()).subtracted(pageRect)) {
         painter.fillRect(part, desk);
     }
-    const QSize physical = pixels * devicePixelRatioF();
-    const QString key = cacheKey(m_page, physical);
-    if (const QImage *rendered = m_cache.object(key)) {
+    QString key;
+    if (const QImage *rendered = shownImage(&key)) {
         const QImage &image = m_overlay ? withOverlay(*rendered, key) : *rendered;
-        if (image.size() == pixels) {
-            painter.drawImage(pageRect.topLeft(), image);
+        const QRect target = imageTarget(pageRect, image, devicePixelRatioF());
+        const QRect pageInView = pageRect & viewport()->rect();
+        if (!target.contains(pageInView)) {
+            // A part scrolled away from: bare paper shows until the part for the view arrives.
+            for (const QRect &paper : QRegion(pageInView).subtracted(target)) {
+                painter.fillRect(paper, Qt::white);
+            }
+            requestRender(m_page, true);
+        }
+        if (image.size() == target.size()) {
+            painter.drawImage(target.topLeft(), image);
         } else {
-            painter.drawImage(pageRect, image);
+            painter.drawImage(target, image);
         }
         if (!m_readAhead.isActive()) {
             m_readAhead.start();
@@ -356,7 +452,8 @@ const QImage &PdfView::withOverlay(const QImage &page, const QString &key)
         QPainter painter(&m_composed);
         painter.scale(devicePixelRatioF(), devicePixelRatioF());
         PageGeometry where = geometry();
-        where.origin = QPointF(0, 0);
+        // Marks drawn in the image's own pixels: a part starts inside the page.
+        where.origin = -QPointF(page.offset()) / devicePixelRatioF();
         m_overlay(painter, where, m_page);
         m_composedKey = composedKey;
     }

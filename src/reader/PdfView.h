@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPdfDocument;
 
@@ -116,7 +117,12 @@ private:
     [[nodiscard]] QRect shownPageRect() const;
     void renderShownPageNow();
     void requestRender(int page, bool urgent);
-    void onPageRendered(int page, QSize size, const QImage &image, quint64 generation);
+    void onPageRendered(int page, QSize size, QRect part, const QImage &image, quint64 generation);
+    // Nothing when a page at `physical` device pixels is rendered whole; when it is too large, the
+    // rectangle of the shown page to render (empty when none of it is in view).
+    [[nodiscard]] std::optional<QRect> partToRender(QSize physical) const;
+    // The shown page's image (whole, or the part last rendered) with its cache key, if there is one.
+    [[nodiscard]] const QImage *shownImage(QString *key = nullptr) const;
     void updateHighlights();
     bool turnPageOnScroll(int direction);
 
@@ -135,8 +141,11 @@ private:
     int m_page = 0;
     ScaleMode m_scaleMode = ScaleMode::Zoom;
     qreal m_zoomPercent = 100;
-    // Rendered pages by (page, physical size); bounded by bytes.
+    // Rendered pages by (page, physical size, part); bounded by bytes, sized to the page on display.
     QCache<QString, QImage> m_cache;
+    // The part of a page too large to render whole that arrived last, and a render the engine refused.
+    QString m_partKey;
+    QString m_failedKey;
     QString m_highlightText;
     bool m_highlightCase = false;
     bool m_highlightWords = false;

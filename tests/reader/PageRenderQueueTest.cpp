@@ -27,7 +27,7 @@ TEST_F(PageRenderQueueTest, theAskedPageComesFirstOnWhitePaper)
     queue.setDocument(&m_document);
     QList<int> arrived;
     QImage last;
-    QObject::connect(&queue, &PageRenderQueue::rendered, [&](int page, QSize, const QImage &image, quint64) {
+    QObject::connect(&queue, &PageRenderQueue::rendered, [&](int page, QSize, QRect, const QImage &image, quint64) {
         arrived.append(page);
         last = image;
     });
@@ -49,6 +49,44 @@ TEST_F(PageRenderQueueTest, theAskedPageComesFirstOnWhitePaper)
     EXPECT_EQ(last.pixel(0, 0), qRgb(255, 255, 255));
 }
 
+// Pixels that differ between two images of the same size.
+int differingPixels(const QImage &one, const QImage &other)
+{
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            differing += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+// A page too large to render whole is rendered in parts; a part must show that rectangle of the whole
+// page, or the text would jump when a part arrives. The engine places the odd glyph one pixel apart at
+// some offsets, so a handful of pixels may differ; a part one pixel off differs in thousands.
+TEST_F(PageRenderQueueTest, aPartIsThatRectangleOfTheWholePage)
+{
+    const QSize size(1190, 1684);
+    const QImage whole = renderPage(m_document, 6, size);
+    ASSERT_EQ(whole.size(), size);
+    const QRect parts[] = {
+        {0, 0, 400, 300},      // the top-left corner
+        {333, 517, 611, 457},  // inside, at odd offsets
+        {790, 1384, 400, 300}, // the bottom-right corner
+        {0, 700, 1190, 1},     // one row across
+    };
+    for (const QRect &part : parts) {
+        SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x" << part.height());
+        const QImage image = renderPage(m_document, 6, size, part);
+        ASSERT_EQ(image.size(), part.size());
+        EXPECT_LE(differingPixels(image, whole.copy(part)), part.width() * part.height() / 1000);
+    }
+    const QRect inside = parts[1];
+    EXPECT_GT(differingPixels(renderPage(m_document, 6, size, inside), whole.copy(inside.translated(1, 0))),
+              4 * (inside.width() * inside.height() / 1000))
+        << "the part compared holds text, and a shift by one pixel shows";
+}
+
 TEST_F(PageRenderQueueTest, closingOrDestroyingWhileBusyIsSafe)
 {
     quint64 delivered = 0;
@@ -57,7 +95,7 @@ TEST_F(PageRenderQueueTest, closingOrDestroyingWhileBusyIsSafe)
         queue.setDocument(&m_document);
         const quint64 before = queue.generation();
         QObject::connect(&queue, &PageRenderQueue::rendered,
-                         [&](int, QSize, const QImage &, quint64 generation) { delivered = generation; });
+                         [&](int, QSize, QRect, const QImage &, quint64 generation) { delivered = generation; });
         for (int page = 0; page < 20; ++page) {
             queue.renderAhead(page, QSize(1200, 1700));
         }

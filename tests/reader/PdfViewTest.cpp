@@ -3,7 +3,10 @@
 
 #include "DemoCatalog.h"
 #include "DemoPdf.h"
+#include "reader/PageRenderQueue.h"
+#include "reader/PaperImage.h"
 
+#include <QPainter>
 #include <QPdfDocument>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -109,6 +112,69 @@ TEST_F(PdfViewTest, scrollingPastTheEdgeTurnsThePageOnlyWhenAsked)
     EXPECT_EQ(m_view.verticalScrollBar()->value(), 0);
     QTest::keyClick(&m_view, Qt::Key_Up);
     EXPECT_EQ(m_view.pageIndex(), 0);
+}
+
+// What the view shows of the page on display: the engine's rendering of the part in view, on paper.
+QImage expectedInView(PdfView &view)
+{
+    const PageGeometry where = view.geometry();
+    const QSize physical = (where.pagePoints * where.scale).toSize();
+    const QRect inView = view.viewport()->rect().translated(-where.origin.toPoint());
+    return onWhitePaper(renderPage(*view.document(), view.pageIndex(), physical, inView));
+}
+
+int differingPixels(const QImage &one, const QImage &other)
+{
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            differing += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+// At 1000 % a page would be a 350 MB image: the view renders the part in view instead, follows the
+// scrolling and the page turns, and marks land where they belong on the page.
+TEST_F(PdfViewTest, aPageTooLargeToRenderWholeShowsThePartInView)
+{
+    ASSERT_EQ(m_view.loadFromMemory(book("1005")), QString());
+    m_view.setPageIndex(6);
+    const QRectF mark(QPointF(200, 400), QSizeF(30, 20)); // page space
+    m_view.setPageOverlay([&](QPainter &painter, const PageGeometry &where, int) {
+        painter.fillRect(where.pageToDevice(mark), Qt::red);
+    });
+    m_view.setZoomPercent(1000);
+    const auto showsThePartInView = [&] {
+        const QImage shown = m_view.viewport()->grab().toImage();
+        const QImage expected = expectedInView(m_view);
+        const QRect markInView = m_view.geometry().pageToDevice(mark).toAlignedRect() & m_view.viewport()->rect();
+        // Outside the mark: the page as the engine draws it (give or take the odd glyph pixel).
+        QImage unmarked = shown;
+        QPainter(&unmarked).drawImage(markInView.topLeft(), expected.copy(markInView));
+        return shown.size() == expected.size() &&
+               differingPixels(unmarked, expected) <= shown.width() * shown.height() / 1000;
+    };
+    const auto scrollTo = [&](QPointF pagePoint) {
+        const QPointF device = m_view.geometry().pageToDevice(pagePoint);
+        m_view.horizontalScrollBar()->setValue(m_view.horizontalScrollBar()->value() + int(device.x()) - 100);
+        m_view.verticalScrollBar()->setValue(m_view.verticalScrollBar()->value() + int(device.y()) - 100);
+    };
+    for (const QPointF &at : {QPointF(300, 300), QPointF(190, 425), QPointF(100, 650)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        scrollTo(at);
+        EXPECT_TRUE(QTest::qWaitFor(showsThePartInView, 10000));
+    }
+    // The mark is in view at the second place: it must be painted where the page puts it.
+    scrollTo(QPointF(190, 425));
+    ASSERT_TRUE(QTest::qWaitFor(showsThePartInView, 10000));
+    const QPoint markCentre = m_view.geometry().pageToDevice(mark).center().toPoint();
+    EXPECT_EQ(m_view.viewport()->grab().toImage().pixel(markCentre), qRgb(255, 0, 0));
+
+    m_view.setPageIndex(7);
+    EXPECT_TRUE(QTest::qWaitFor(showsThePartInView, 10000)) << "the next page, in part";
+    m_view.setZoomPercent(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_view.isRendered(7); }, 10000)) << "and whole again at 100 %";
 }
 
 TEST_F(PdfViewTest, badFilesAreRefusedWithAReason)
