@@ -32,6 +32,15 @@ void straightLineOverWhite(quint32 *pixel, int count)
     const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
     for (; x + 4 <= count; x += 4) {
         const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixel + x));
+        // Bare paper becomes white and solid ink stays as it is, without the arithmetic.
+        const __m128i alphaBits = _mm_and_si128(source, opaque);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaBits, zero)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel + x), ones);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaBits, opaque)) == 0xFFFF) {
+            continue;
+        }
         const __m128i inverse = _mm_xor_si128(source, ones);
         __m128i alpha = _mm_srli_epi32(source, 24);
         alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));

@@ -51,6 +51,36 @@ TEST(PaperImage, everyColourAtEveryCoverageLandsOnWhite)
     }
 }
 
+// A page is mostly runs of bare paper and of solid ink, which take a shortcut four pixels at a time;
+// the runs here start and end at every offset, and a partly covered pixel breaks into some of them.
+TEST(PaperImage, runsOfBarePaperAndSolidInkMixWithCoverage)
+{
+    QImage straight(211, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < straight.height(); ++y) {
+        // Runs of 1 to 11 pixels of paper, ink and coverage in turn; each row shifted by one more pixel.
+        int x = 0;
+        for (int run = 0; x < straight.width(); ++run) {
+            const int kind = run % 3;
+            for (int length = run == 0 ? y + 1 : 1 + run % 11; length > 0 && x < straight.width(); --length, ++x) {
+                const int alpha = kind == 0 ? 0 : (kind == 1 ? 255 : 1 + (x * 41) % 254);
+                straight.setPixel(x, y, qRgba(x % 256, (x * 7) % 256, 200, alpha));
+            }
+        }
+    }
+    const QImage paper = onWhitePaper(straight);
+    for (int y = 0; y < straight.height(); ++y) {
+        for (int x = 0; x < straight.width(); ++x) {
+            SCOPED_TRACE(testing::Message() << "row " << y << " column " << x);
+            const QRgb source = straight.pixel(x, y);
+            const QRgb result = paper.pixel(x, y);
+            ASSERT_EQ(qRed(result), overWhite(qRed(source), qAlpha(source)));
+            ASSERT_EQ(qGreen(result), overWhite(qGreen(source), qAlpha(source)));
+            ASSERT_EQ(qBlue(result), overWhite(qBlue(source), qAlpha(source)));
+            ASSERT_EQ(qAlpha(result), 255);
+        }
+    }
+}
+
 TEST(PaperImage, otherLayoutsAndNothingPassThrough)
 {
     EXPECT_TRUE(onWhitePaper(QImage()).isNull());
