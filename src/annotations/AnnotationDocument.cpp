@@ -105,6 +105,13 @@ int hitItem(const Json &document, int page, QPointF device, const PageGeometry &
     return -1;
 }
 
+bool hasItemsOn(const Json &document, int page)
+{
+    const Json &items = member(document, "data");
+    return items.is_array() &&
+           std::any_of(items.begin(), items.end(), [page](const Json &item) { return isOnPage(item, page); });
+}
+
 void paintAnnotations(QPainter &painter, const PageGeometry &where, const Json &document, int page,
                       const QImage &noteIcon, FreshMark fresh)
 {

@@ -37,6 +37,9 @@ Json pageCorners(const PageGeometry &where, QPointF first, QPointF second);
 // The device rectangle of an item's box ("point"), with its corners sorted.
 QRectF deviceBox(const Json &item, const PageGeometry &where);
 
+// Whether any item of the document is on `page`.
+bool hasItemsOn(const Json &document, int page);
+
 // The first item of `page` whose box holds `device` (left and top edges excluded), or -1.
 int hitItem(const Json &document, int page, QPointF device, const PageGeometry &where);
 

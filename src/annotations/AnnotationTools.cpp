@@ -71,9 +71,13 @@ AnnotationTools::AnnotationTools(TReaderPanel &reader, TFormSticky &editor, TFor
     connect(&reader, &TReaderPanel::bookOpened, this, [this](PdfView &view, TReaderSettings &) {
         PdfView *target = &view;
         // The marks are drawn onto the page and kept with it; what a gesture shows is drawn over it.
-        target->setPageOverlay([this, target](QPainter &painter, const PageGeometry &where, int page) {
-            paintMarks(*target, painter, where, page);
-        });
+        target->setPageOverlay([this, target](QPainter &painter, const PageGeometry &where,
+                                              int page) { paintMarks(*target, painter, where, page); },
+                               [this, target](int page) {
+                                   const TReaderSettings *state = stateOf(*target);
+                                   return state && state->CurrentAnnotViewState &&
+                                          hasItemsOn(state->AnnotationObject, page);
+                               });
         connect(target, &PdfView::afterPaint, this,
                 [this, target](QPainter &painter, int page) { PDFViewPaint(*target, painter, page); });
     });

@@ -393,7 +393,8 @@ void PdfView::paintEvent(QPaintEvent *)
     }
     QString key;
     if (const QImage *rendered = shownImage(&key)) {
-        const QImage &image = m_overlay ? withOverlay(*rendered, key) : *rendered;
+        const bool marked = m_overlay && (!m_overlayDrawsOn || m_overlayDrawsOn(m_page));
+        const QImage &image = marked ? withOverlay(*rendered, key) : *rendered;
         const QRect target = imageTarget(pageRect, image, devicePixelRatioF());
         const QRect pageInView = pageRect & viewport()->rect();
         if (!target.contains(pageInView)) {
@@ -432,9 +433,10 @@ void PdfView::paintEvent(QPaintEvent *)
     Q_EMIT afterPaint(painter, m_page);
 }
 
-void PdfView::setPageOverlay(PageOverlay overlay)
+void PdfView::setPageOverlay(PageOverlay overlay, OverlayOnPage drawsOn)
 {
     m_overlay = std::move(overlay);
+    m_overlayDrawsOn = std::move(drawsOn);
     overlayChanged();
 }
 

@@ -79,7 +79,10 @@ public:
     // Marks drawn onto the page itself, in page-relative geometry (origin at the page's corner). The page
     // with its marks is kept and blitted until overlayChanged() says the marks changed.
     using PageOverlay = std::function<void(QPainter &painter, const PageGeometry &where, int page)>;
-    void setPageOverlay(PageOverlay overlay);
+    // Whether the overlay draws anything on a page: a page without marks is blitted as rendered, with
+    // no copy of it made for marks. Without it, every page gets the overlay.
+    using OverlayOnPage = std::function<bool(int page)>;
+    void setPageOverlay(PageOverlay overlay, OverlayOnPage drawsOn = {});
     void overlayChanged();
 
     // Rendered images held for reuse (tests and benchmarks look at it).
@@ -132,6 +135,7 @@ private:
     PageRenderQueue *m_renderer = nullptr;
     std::shared_ptr<PageTextStore> m_texts;
     PageOverlay m_overlay;
+    OverlayOnPage m_overlayDrawsOn;
     quint64 m_overlayRevision = 0;
     QString m_composedKey;
     QImage m_composed;

@@ -122,6 +122,38 @@ TEST_F(AnnotationToolsTest, aDocumentFromTheServiceComesBackUnchanged)
     EXPECT_EQ(state().AnnotationObject.dump(), R"({"id_konten":"1001","data":[]})");
 }
 
+// Marks are drawn on their own page while the marks are shown; every other page is shown as rendered.
+TEST_F(AnnotationToolsTest, marksShowOnTheirPageOnlyWhileShown)
+{
+    const Json saved = {{"id_konten", "1005"},
+                        {"data",
+                         {{{"page", 6},
+                           {"type", "RECTANGLE"},
+                           {"color", 255},
+                           {"point", {{"left", 100}, {"top", 400}, {"right", 300}, {"bottom", 300}}}}}}};
+    PdfView &view = open("1005", saved.dump());
+    const auto shown = [&] { return view.viewport()->grab().toImage(); };
+    const auto toggleMarks = [&] { bar().AnnotView->click(); };
+    ASSERT_FALSE(state().CurrentAnnotViewState) << "a book opens with its marks hidden";
+    toggleMarks();
+    ASSERT_TRUE(state().CurrentAnnotViewState);
+    const QImage marked = shown();
+    toggleMarks();
+    const QImage bare = shown();
+    EXPECT_NE(marked, bare) << "the rectangle is drawn on page 6";
+    toggleMarks();
+    EXPECT_EQ(shown(), marked);
+
+    view.setPageIndex(7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isRendered(7); }, 10000));
+    const QImage other = shown();
+    toggleMarks();
+    EXPECT_EQ(shown(), other) << "page 7 has no marks";
+    toggleMarks();
+    view.setPageIndex(6);
+    EXPECT_EQ(shown(), marked);
+}
+
 TEST_F(AnnotationToolsTest, toolsArmAndDisarmAsATable)
 {
     PdfView &view = open("1005");
