@@ -570,6 +570,112 @@ TEST_F(ReadingFlow, refusalsAndBadBooksLeaveNothingBehind)
     returnActiveBook();
 }
 
+// The service's hostile replies, to the loan and to the return of a book. A loan that comes back
+// readable opens the book; anything else ends in one box, with nothing left behind. A return the service
+// does not confirm tells the member and sends nothing more; a confirmed one sends both documents.
+TEST_F(ReadingFlow, hostileRepliesToLoansAndReturnsEndInTheirHandling)
+{
+    const Json grant = {
+        {"code", "200"}, {"msg", "OK"}, {"id_baca", "pinjam"}, {"page_index", 0}, {"file_anotasi", "0"}};
+    Json numeric = grant;
+    numeric["code"] = 200;
+    const Json nulls = {
+        {"code", "200"}, {"msg", nullptr}, {"id_baca", nullptr}, {"page_index", nullptr}, {"file_anotasi", nullptr}};
+    Json padded = grant;
+    padded["padding"] = std::string(50u << 20, 'x');
+    const auto raw = [](const Json &body, int status = 0, int dripMs = 0) {
+        demo::Fault fault;
+        fault.rawBody = body;
+        fault.status = status;
+        fault.dripMs = dripMs;
+        return fault;
+    };
+    const auto broken = [](const char *body) {
+        demo::Fault fault;
+        fault.body = body;
+        return fault;
+    };
+    demo::Fault authFailed;
+    authFailed.code = "500";
+    authFailed.msg = "Auth Failed";
+    // A loan reply that cannot be used is refused; one whose annotation address cannot be used is
+    // refused after the loan was granted, and the loan goes back at once.
+    enum class Loan { Opens, Refused, GivenBack };
+    const struct
+    {
+        const char *name;
+        demo::Fault fault;
+        Loan loan;
+        bool returnConfirmed;
+    } cases[] = {
+        {"empty body", broken("empty"), Loan::Refused, false},
+        {"white-space body", broken("blank"), Loan::Refused, false},
+        {"not JSON", broken("malformed"), Loan::Refused, false},
+        {"JSON array", broken("array"), Loan::Refused, false},
+        {"code absent", raw({{"msg", "tanpa kode"}}), Loan::Refused, false},
+        {"code a number", raw(numeric), Loan::Opens, true},
+        {"nulls where text is read", raw(nulls), Loan::GivenBack, true},
+        {"50 MB body", raw(padded), Loan::Opens, true},
+        {"slow drip", raw(grant, 0, 20), Loan::Opens, true},
+        {"reset mid-body", broken("reset"), Loan::Refused, false},
+        {"HTTP 500 with a JSON body", raw(grant, 500), Loan::Refused, false},
+        {"account in use elsewhere", authFailed, Loan::Refused, false},
+    };
+    // Boxes other than the return's question, shown since `from`.
+    const auto boxesSince = [this](size_t from) {
+        std::vector<test::ShownBox> found;
+        const auto shown = m_boxes.shown();
+        for (size_t i = from; i < shown.size(); ++i) {
+            if (shown[i].kind != BoxKind::Confirmation) {
+                found.push_back(shown[i]);
+            }
+        }
+        return found;
+    };
+    const auto settled = [this] { return test::processUntil([this] { return !reader().uploadsPending(); }); };
+    // Every case borrows books of its own: a loan the service granted behind a broken reply stays open.
+    int book = 1011;
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const bool signsOut = testCase.fault.msg == std::optional<std::string>("Auth Failed");
+
+        m_service.faults().clear();
+        read(QString::number(book++));
+        ASSERT_EQ(reader().OpenBookCount, 1);
+        m_service.faults().set("/api/wl/bookReturn", testCase.fault);
+        m_service.clearRequests();
+        size_t from = m_boxes.shown().size();
+        returnActiveBook();
+        ASSERT_TRUE(settled());
+        expectNothingLeft();
+        EXPECT_EQ(boxesSince(from).size(), testCase.returnConfirmed ? 0u : 1u) << "the return";
+        EXPECT_EQ(bodies("/api/wl/saveAnotasi").size(), testCase.returnConfirmed ? 1u : 0u);
+        EXPECT_EQ(bodies("/api/wl/copyText").size(), testCase.returnConfirmed ? 1u : 0u);
+
+        m_service.faults().clear();
+        m_service.faults().set("/api/wl/requestBaca", testCase.fault);
+        m_service.clearRequests();
+        from = m_boxes.shown().size();
+        read(QString::number(book++));
+        if (testCase.loan == Loan::Opens) {
+            EXPECT_EQ(reader().OpenBookCount, 1) << "the loan";
+            EXPECT_TRUE(boxesSince(from).empty());
+            m_service.faults().clear();
+            // The service never lent under the loan number the fault stood in for: it says so.
+            returnActiveBook();
+        } else {
+            const auto boxes = boxesSince(from);
+            ASSERT_EQ(boxes.size(), 1u) << "the loan";
+            if (signsOut) {
+                EXPECT_EQ(boxes[0].text, kWordingD);
+            }
+            EXPECT_EQ(bodies("/api/wl/bookReturn").size(), testCase.loan == Loan::GivenBack ? 1u : 0u);
+        }
+        ASSERT_TRUE(settled());
+        expectNothingLeft();
+    }
+}
+
 TEST_F(ReadingFlow, theLoadingPageShowsTheDownloadsProgress)
 {
     // The permission is held back, so the loading page stays while the figure can be read.

@@ -10,6 +10,33 @@
 namespace enarvi::demo {
 namespace {
 
+bool breaksDelivery(const Fault &fault)
+{
+    return fault.body == "reset" || fault.dripMs > 0;
+}
+
+// A reset (the whole length promised, the connection closed after half of it) or a slow drip (one byte
+// at a time).
+void sendBroken(httplib::Response &response, std::shared_ptr<const std::string> content, const char *contentType,
+                const Fault &fault)
+{
+    const bool reset = fault.body == "reset";
+    const size_t stop = reset ? content->size() / 2 : content->size();
+    const auto pause = std::chrono::milliseconds(std::max(0, fault.dripMs));
+    response.set_content_provider(content->size(), contentType,
+                                  [content, stop, pause](size_t offset, size_t length, httplib::DataSink &sink) {
+                                      if (offset >= stop) {
+                                          return false;
+                                      }
+                                      if (pause.count() > 0) {
+                                          std::this_thread::sleep_for(pause);
+                                          length = 1;
+                                      }
+                                      sink.write(content->data() + offset, std::min(length, stop - offset));
+                                      return true;
+                                  });
+}
+
 constexpr char kJsonType[] = "application/json; charset=utf-8";
 constexpr int kPageSize = 10;
 
@@ -218,6 +245,10 @@ void DemoService::send(const httplib::Request &request, httplib::Response &respo
         } else if (fault->body == "array") {
             body = "[{\"code\": \"200\"}]";
         }
+        if (breaksDelivery(*fault)) {
+            sendBroken(response, std::make_shared<const std::string>(std::move(body)), kJsonType, *fault);
+            return;
+        }
     }
     response.set_content(body, kJsonType);
 }
@@ -238,17 +269,9 @@ void DemoService::sendFile(const httplib::Request &request, httplib::Response &r
             content = std::make_shared<const std::string>();
         } else if (fault->body == "truncated") {
             content = std::make_shared<const std::string>(content->substr(0, content->size() / 2));
-        } else if (fault->body == "reset") {
-            // The length promised is the whole file; the connection closes after half of it.
-            const size_t half = content->size() / 2;
-            response.set_content_provider(content->size(), contentType,
-                                          [content, half](size_t offset, size_t length, httplib::DataSink &sink) {
-                                              if (offset >= half) {
-                                                  return false;
-                                              }
-                                              sink.write(content->data() + offset, std::min(length, half - offset));
-                                              return true;
-                                          });
+        }
+        if (breaksDelivery(*fault)) {
+            sendBroken(response, content, contentType, *fault);
             return;
         }
     }

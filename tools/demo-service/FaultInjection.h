@@ -13,9 +13,10 @@ struct Fault
 {
     int delayMs = 0;
     int status = 0; // HTTP status to answer with instead of 200 (0: keep)
-    // JSON replies: "empty", "blank", "malformed", "array"; files: "empty", "truncated" (the first half),
-    // "reset" (the connection drops halfway); "" keeps the normal content.
+    // JSON replies: "empty", "blank", "malformed", "array"; files: "empty", "truncated" (the first half);
+    // both: "reset" (the whole length is promised, the connection drops halfway); "" keeps the content.
     std::string body;
+    int dripMs = 0; // above 0: the body goes out one byte at a time, this many milliseconds apart
     std::optional<std::string> code;
     std::optional<std::string> msg;
     std::optional<nlohmann::json> rawBody; // exact JSON to send instead
