@@ -1,4 +1,5 @@
-// Runs the registered benchmarks, then prints each declared comparison as a ratio of mean real times.
+// Runs the registered benchmarks, then prints each declared comparison as a ratio of real times (the
+// median over repetitions when repeated).
 #include "Ratio.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace enarvi::bench {
@@ -29,6 +32,8 @@ std::vector<Comparison> &comparisons()
     return list;
 }
 
+// Keeps every repetition's time: with --benchmark_repetitions and --benchmark_enable_random_interleaving,
+// ours and its peer are measured turn about, and the median of each is compared.
 class CollectingReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -37,11 +42,25 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
             }
         }
     }
-    std::map<std::string, double> m_times;
+
+    [[nodiscard]] std::optional<double> median(const std::string &name) const
+    {
+        const auto found = m_times.find(name);
+        if (found == m_times.end() || found->second.empty()) {
+            return std::nullopt;
+        }
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const size_t middle = times.size() / 2;
+        return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
 };
 
 } // namespace
@@ -68,12 +87,12 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-44s %-44s %8s %8s\n", "ours", "peer", "ratio", "goal");
     for (const auto &comparison : enarvi::bench::comparisons()) {
-        const auto ours = reporter.m_times.find(comparison.ours);
-        const auto peer = reporter.m_times.find(comparison.peer);
-        if (ours == reporter.m_times.end() || peer == reporter.m_times.end() || peer->second <= 0) {
+        const auto ours = reporter.median(comparison.ours);
+        const auto peer = reporter.median(comparison.peer);
+        if (!ours || !peer || *peer <= 0) {
             continue;
         }
-        const double ratio = ours->second / peer->second;
+        const double ratio = *ours / *peer;
         std::printf("%-44s %-44s %8.3f %8.2f %s\n", comparison.ours.c_str(), comparison.peer.c_str(), ratio,
                     comparison.goal, ratio <= comparison.goal ? "met" : "MISSED");
     }
