@@ -67,6 +67,7 @@ PdfView::PdfView(QWidget *parent)
     m_readAhead.setSingleShot(true);
     m_readAhead.setInterval(150);
     connect(&m_readAhead, &QTimer::timeout, this, [this] {
+        requestRender(m_page, false);
         requestRender(m_page + 1, false);
         requestRender(m_page - 1, false);
     });
@@ -277,18 +278,22 @@ bool PdfView::isRendered(int page) const
     return m_cache.contains(cacheKey(page, size));
 }
 
+QRect PdfView::partInView(QSize physical) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRectF visible = QRectF(viewport()->rect()).translated(-geometry().origin);
+    return QRectF(visible.topLeft() * ratio, visible.size() * ratio).toAlignedRect() & QRect(QPoint(0, 0), physical);
+}
+
 std::optional<QRect> PdfView::partToRender(QSize physical) const
 {
     if (pixelCount(physical) <= kWholePagePixels) {
         return std::nullopt;
     }
-    const qreal ratio = devicePixelRatioF();
-    const QRect page(QPoint(0, 0), physical);
-    const QRectF visible = QRectF(viewport()->rect()).translated(-geometry().origin);
-    const QRect shown = QRectF(visible.topLeft() * ratio, visible.size() * ratio).toAlignedRect() & page;
+    const QRect shown = partInView(physical);
     // Some room around the view, so scrolling a little needs no new render.
     const int room = std::min(shown.width(), shown.height()) / 4;
-    const QRect roomy = shown.adjusted(-room, -room, room, room) & page;
+    const QRect roomy = shown.adjusted(-room, -room, room, room) & QRect(QPoint(0, 0), physical);
     return shown.isEmpty() || pixelCount(roomy.size()) > kWholePagePixels ? shown : roomy;
 }
 
@@ -296,21 +301,18 @@ const QImage *PdfView::shownImage(QString *key) const
 {
     const QSize physical = pagePixels(m_page) * devicePixelRatioF();
     const QString whole = cacheKey(m_page, physical);
-    if (!partToRender(physical)) {
-        if (key) {
-            *key = whole;
-        }
-        return m_cache.object(whole);
+    QString found = whole;
+    const QImage *image = m_cache.object(whole);
+    // Until the whole page is in (or when it never will be), the part that arrived last; one that no
+    // longer covers the view is still drawn until the next one arrives.
+    if (!image && m_partKey.startsWith(whole + QLatin1Char('@'))) {
+        found = m_partKey;
+        image = m_cache.object(m_partKey);
     }
-    if (!m_partKey.startsWith(whole + QLatin1Char('@'))) {
-        return nullptr;
+    if (image && key) {
+        *key = found;
     }
-    const QImage *part = m_cache.object(m_partKey);
-    // A part that no longer covers what is in view is still drawn until the part for the view arrives.
-    if (part && key) {
-        *key = m_partKey;
-    }
-    return part;
+    return image;
 }
 
 void PdfView::renderShownPageNow()
@@ -345,8 +347,16 @@ void PdfView::requestRender(int page, bool urgent)
         return;
     }
     const QSize imageSize = part ? part->size() : size;
+    // Room for the page, its neighbours and a part of it shown first.
     m_cache.setMaxCost(
-        int(std::min<qint64>(std::max(kCacheBytes, 3 * 4 * pixelCount(imageSize)), std::numeric_limits<int>::max())));
+        int(std::min<qint64>(std::max(kCacheBytes, 4 * 4 * pixelCount(imageSize)), std::numeric_limits<int>::max())));
+    const QRect inView = page == m_page && !part ? partInView(size) : QRect();
+    if (!inView.isEmpty() && 4 * pixelCount(inView.size()) <= 3 * pixelCount(size) && !shownImage()) {
+        // A quarter or more of the page is out of view: what the member sees comes first; the whole page comes with
+        // the neighbours, once the member stays on it.
+        m_renderer->renderNow(page, size, inView);
+        return;
+    }
     m_renderer->renderNow(page, size, part.value_or(QRect()));
 }
 
@@ -367,8 +377,12 @@ void PdfView::onPageRendered(int page, QSize size, QRect part, const QImage &ima
     if (!m_cache.insert(key, paper, int(std::min<qsizetype>(bytes, std::numeric_limits<int>::max())))) {
         return;
     }
+    const QString whole = cacheKey(page, size);
     if (!part.isNull()) {
         m_partKey = key;
+    } else if (m_partKey.startsWith(whole + QLatin1Char('@'))) {
+        // The whole page replaces the part shown while it was on its way.
+        m_cache.remove(std::exchange(m_partKey, {}));
     }
     if (page == m_page) {
         viewport()->update(shownPageRect());

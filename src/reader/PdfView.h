@@ -121,10 +121,12 @@ private:
     void renderShownPageNow();
     void requestRender(int page, bool urgent);
     void onPageRendered(int page, QSize size, QRect part, const QImage &image, quint64 generation);
-    // Nothing when a page at `physical` device pixels is rendered whole; when it is too large, the
+    // The rectangle of the shown page in view, in its device pixels at `physical`.
+    [[nodiscard]] QRect partInView(QSize physical) const;
+    // Nothing when a page at `physical` device pixels can be rendered whole; when it is too large, the
     // rectangle of the shown page to render (empty when none of it is in view).
     [[nodiscard]] std::optional<QRect> partToRender(QSize physical) const;
-    // The shown page's image (whole, or the part last rendered) with its cache key, if there is one.
+    // The shown page's image (whole, or else the part last rendered) with its cache key, if there is one.
     [[nodiscard]] const QImage *shownImage(QString *key = nullptr) const;
     void updateHighlights();
     bool turnPageOnScroll(int direction);
@@ -147,7 +149,8 @@ private:
     qreal m_zoomPercent = 100;
     // Rendered pages by (page, physical size, part); bounded by bytes, sized to the page on display.
     QCache<QString, QImage> m_cache;
-    // The part of a page too large to render whole that arrived last, and a render the engine refused.
+    // The part of the shown page that arrived last (of a page too large to render whole, or shown while
+    // the whole page is on its way), and a render the engine refused.
     QString m_partKey;
     QString m_failedKey;
     QString m_highlightText;

@@ -134,9 +134,10 @@ int differingPixels(const QImage &one, const QImage &other)
     return differing;
 }
 
-// At 1000 % a page would be a 350 MB image: the view renders the part in view instead, follows the
-// scrolling and the page turns, and marks land where they belong on the page.
-TEST_F(PdfViewTest, aPageTooLargeToRenderWholeShowsThePartInView)
+// At 300 % most of the page is out of view: the part in view is rendered first, the whole page once the
+// member stays. At 1000 % a page would be a 350 MB image: only ever the part in view is rendered. Either
+// way the view follows the scrolling and the page turns, and marks land where they belong on the page.
+TEST_F(PdfViewTest, aPageLargerThanTheViewShowsThePartInViewFirst)
 {
     ASSERT_EQ(m_view.loadFromMemory(book("1005")), QString());
     m_view.setPageIndex(6);
@@ -144,35 +145,46 @@ TEST_F(PdfViewTest, aPageTooLargeToRenderWholeShowsThePartInView)
     m_view.setPageOverlay([&](QPainter &painter, const PageGeometry &where, int) {
         painter.fillRect(where.pageToDevice(mark), Qt::red);
     });
-    m_view.setZoomPercent(1000);
     const auto showsThePartInView = [&] {
         const QImage shown = m_view.viewport()->grab().toImage();
         const QImage expected = expectedInView(m_view);
         const QRect markInView = m_view.geometry().pageToDevice(mark).toAlignedRect() & m_view.viewport()->rect();
-        // Outside the mark: the page as the engine draws it (give or take the odd glyph pixel).
+        // Outside the mark: the page as the engine draws it, give or take the odd glyph placed a pixel
+        // apart (about 0.1 % of the pixels; a part placed one pixel off differs in about 1 %).
         QImage unmarked = shown;
         QPainter(&unmarked).drawImage(markInView.topLeft(), expected.copy(markInView));
         return shown.size() == expected.size() &&
-               differingPixels(unmarked, expected) <= shown.width() * shown.height() / 1000;
+               differingPixels(unmarked, expected) <= shown.width() * shown.height() / 300;
     };
     const auto scrollTo = [&](QPointF pagePoint) {
         const QPointF device = m_view.geometry().pageToDevice(pagePoint);
         m_view.horizontalScrollBar()->setValue(m_view.horizontalScrollBar()->value() + int(device.x()) - 100);
         m_view.verticalScrollBar()->setValue(m_view.verticalScrollBar()->value() + int(device.y()) - 100);
     };
-    for (const QPointF &at : {QPointF(300, 300), QPointF(190, 425), QPointF(100, 650)}) {
-        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
-        scrollTo(at);
-        EXPECT_TRUE(QTest::qWaitFor(showsThePartInView, 10000));
+    for (const int zoom : {300, 1000}) {
+        SCOPED_TRACE(zoom);
+        m_view.setPageIndex(6);
+        m_view.setZoomPercent(zoom);
+        // Places on the page's text, in page space.
+        for (const QPointF &at : {QPointF(330, 470), QPointF(190, 425), QPointF(60, 540)}) {
+            SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+            scrollTo(at);
+            EXPECT_TRUE(QTest::qWaitFor(showsThePartInView, 10000));
+        }
+        // The mark is in view at the second place: it must be painted where the page puts it.
+        scrollTo(QPointF(190, 425));
+        ASSERT_TRUE(QTest::qWaitFor(showsThePartInView, 10000));
+        const QPoint markCentre = m_view.geometry().pageToDevice(mark).center().toPoint();
+        EXPECT_EQ(m_view.viewport()->grab().toImage().pixel(markCentre), qRgb(255, 0, 0));
+        m_view.setPageIndex(7);
+        EXPECT_TRUE(QTest::qWaitFor(showsThePartInView, 10000)) << "the next page";
+        if (zoom == 300) {
+            // Once the member stays on a page, the whole of it is rendered: any place shows at once.
+            QTest::qWait(1500);
+            scrollTo(QPointF(40, 560));
+            EXPECT_TRUE(showsThePartInView()) << "the whole page is rendered";
+        }
     }
-    // The mark is in view at the second place: it must be painted where the page puts it.
-    scrollTo(QPointF(190, 425));
-    ASSERT_TRUE(QTest::qWaitFor(showsThePartInView, 10000));
-    const QPoint markCentre = m_view.geometry().pageToDevice(mark).center().toPoint();
-    EXPECT_EQ(m_view.viewport()->grab().toImage().pixel(markCentre), qRgb(255, 0, 0));
-
-    m_view.setPageIndex(7);
-    EXPECT_TRUE(QTest::qWaitFor(showsThePartInView, 10000)) << "the next page, in part";
     m_view.setZoomPercent(100);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_view.isRendered(7); }, 10000)) << "and whole again at 100 %";
 }
