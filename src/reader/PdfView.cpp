@@ -23,9 +23,9 @@ constexpr std::chrono::milliseconds kTextReadPause{300};
 
 // Larger pages are rendered in the part on display: a whole page at a high zoom would take gigabytes.
 constexpr qint64 kWholePagePixels = 8 * 1024 * 1024;
-// The rendered images kept: at least this, and at least three images of the size on display (the page
-// and its neighbours). Keeping little lets the memory of a dropped page serve the next one while still
-// warm, rather than every page touching fresh memory.
+// The rendered images kept: at least this, and room for four images of the size on display (the page,
+// its neighbours, and a part of it shown first). Keeping little lets the memory of a dropped page serve
+// the next one while still warm, rather than every page touching fresh memory.
 constexpr qint64 kCacheBytes = 16 * 1024 * 1024;
 
 QString cacheKey(int page, QSize size, QRect part = {})
@@ -343,7 +343,10 @@ void PdfView::requestRender(int page, bool urgent)
         return;
     }
     if (!urgent) {
-        m_renderer->renderAhead(page, size);
+        // Ahead of need only whole pages: a part is rendered for the view it is wanted for.
+        if (!part) {
+            m_renderer->renderAhead(page, size);
+        }
         return;
     }
     const QSize imageSize = part ? part->size() : size;
@@ -352,8 +355,8 @@ void PdfView::requestRender(int page, bool urgent)
         int(std::min<qint64>(std::max(kCacheBytes, 4 * 4 * pixelCount(imageSize)), std::numeric_limits<int>::max())));
     const QRect inView = page == m_page && !part ? partInView(size) : QRect();
     if (!inView.isEmpty() && 4 * pixelCount(inView.size()) <= 3 * pixelCount(size) && !shownImage()) {
-        // A quarter or more of the page is out of view: what the member sees comes first; the whole page comes with
-        // the neighbours, once the member stays on it.
+        // A quarter or more of the page is out of view: what the member sees comes first; the whole
+        // page comes with the neighbours, once the member stays on it.
         m_renderer->renderNow(page, size, inView);
         return;
     }
