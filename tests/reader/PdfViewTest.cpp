@@ -6,6 +6,7 @@
 #include "reader/PageRenderQueue.h"
 #include "reader/PaperImage.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QScrollBar>
@@ -123,6 +124,21 @@ QImage expectedInView(PdfView &view)
     return onWhitePaper(renderPage(*view.document(), view.pageIndex(), physical, inView));
 }
 
+// The most memory the process has held (0 where the system does not say).
+qint64 peakMemoryBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    }
+    return 0;
+}
+
 int differingPixels(const QImage &one, const QImage &other)
 {
     int differing = 0;
@@ -164,6 +180,7 @@ TEST_F(PdfViewTest, aPageLargerThanTheViewShowsThePartInViewFirst)
     for (const int zoom : {300, 1000}) {
         SCOPED_TRACE(zoom);
         m_view.setPageIndex(6);
+        const qint64 peakBefore = peakMemoryBytes();
         m_view.setZoomPercent(zoom);
         // Places on the page's text, in page space.
         for (const QPointF &at : {QPointF(330, 470), QPointF(190, 425), QPointF(60, 540)}) {
@@ -183,6 +200,11 @@ TEST_F(PdfViewTest, aPageLargerThanTheViewShowsThePartInViewFirst)
             QTest::qWait(1500);
             scrollTo(QPointF(40, 560));
             EXPECT_TRUE(showsThePartInView()) << "the whole page is rendered";
+        } else {
+            // Scrolling a little, within the part, and staying renders no whole 350 MB image ahead of need.
+            m_view.verticalScrollBar()->setValue(m_view.verticalScrollBar()->value() + 20);
+            QTest::qWait(600);
+            EXPECT_LT(peakMemoryBytes() - peakBefore, 64 * 1024 * 1024);
         }
     }
     m_view.setZoomPercent(100);
