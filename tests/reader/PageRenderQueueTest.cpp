@@ -3,6 +3,7 @@
 #include "reader/PageRenderQueue.h"
 
 #include "DemoBookDocument.h"
+#include "DifferingPixels.h"
 
 #include <QPdfDocument>
 #include <QTest>
@@ -11,6 +12,8 @@
 
 namespace enarvi {
 namespace {
+
+using test::differingPixels;
 
 class PageRenderQueueTest : public ::testing::Test
 {
@@ -47,18 +50,6 @@ TEST_F(PageRenderQueueTest, theAskedPageComesFirstOnWhitePaper)
     EXPECT_EQ(last.format(), QImage::Format_RGB32);
     EXPECT_EQ(last.size(), size);
     EXPECT_EQ(last.pixel(0, 0), qRgb(255, 255, 255));
-}
-
-// Pixels that differ between two images of the same size.
-int differingPixels(const QImage &one, const QImage &other)
-{
-    int differing = 0;
-    for (int y = 0; y < one.height(); ++y) {
-        for (int x = 0; x < one.width(); ++x) {
-            differing += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
-        }
-    }
-    return differing;
 }
 
 // A page too large to render whole is rendered in parts; a part must show that rectangle of the whole

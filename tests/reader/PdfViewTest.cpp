@@ -3,6 +3,7 @@
 
 #include "DemoCatalog.h"
 #include "DemoPdf.h"
+#include "DifferingPixels.h"
 #include "reader/PageRenderQueue.h"
 #include "reader/PaperImage.h"
 
@@ -17,6 +18,8 @@
 
 namespace enarvi {
 namespace {
+
+using test::differingPixels;
 
 QByteArray book(const char *id)
 {
@@ -137,17 +140,6 @@ qint64 peakMemoryBytes()
         }
     }
     return 0;
-}
-
-int differingPixels(const QImage &one, const QImage &other)
-{
-    int differing = 0;
-    for (int y = 0; y < one.height(); ++y) {
-        for (int x = 0; x < one.width(); ++x) {
-            differing += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
-        }
-    }
-    return differing;
 }
 
 // At 300 % most of the page is out of view: the part in view is rendered first, the whole page once the
