@@ -1,7 +1,8 @@
 // The reader against bare QtPdf and curl. Books: the demo service's 1208-page book and the 2415-page R
 // reference manual (r-doc-pdf).
-// - A page turn (cold; cold while the page texts are being read; to a page rendered ahead) against
-//   QPdfDocument::render of the same page at the same size.
+// - A page turn (cold; to a page rendered ahead) against QPdfDocument::render of the same page at the
+//   same size; a cold turn after a stay on a page, while the page texts are being read, against the
+//   same render after the same stay.
 // - A document load to its first page shown against a bare load and first render (closing is timed on
 //   neither side).
 // - A 50 MB book download against `curl -o /dev/null`.
@@ -145,6 +146,15 @@ void BM_PageTurnCold(benchmark::State &state)
     }
 }
 
+// The member's stay on a page; the clock is stopped meanwhile. The machine falls idle during a stay,
+// so the next step starts with cold caches on either side.
+void stayOnPage()
+{
+    QEventLoop staying;
+    QTimer::singleShot(400, &staying, &QEventLoop::quit);
+    staying.exec();
+}
+
 // The member stays on each page for a moment, so the page texts are being read, in this process and in
 // the helper, when the next cold turn comes.
 void BM_PageTurnColdWhileReading(benchmark::State &state)
@@ -157,9 +167,7 @@ void BM_PageTurnColdWhileReading(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QEventLoop reading;
-        QTimer::singleShot(400, &reading, &QEventLoop::quit);
-        reading.exec();
+        stayOnPage();
         state.ResumeTiming();
         shown.turnTo(coldPage(++step, shown.view.pageCount()));
     }
@@ -184,7 +192,9 @@ void BM_PageTurnPrefetched(benchmark::State &state)
     }
 }
 
-void BM_BareRender(benchmark::State &state)
+// QPdfDocument::render of the pages a cold turn shows, at the size the view shows them; with
+// `stayFirst`, after the same stay as the member's.
+void bareRenders(benchmark::State &state, bool stayFirst)
 {
     const QByteArray *book = bookOrSkip(state);
     if (!book) {
@@ -201,9 +211,24 @@ void BM_BareRender(benchmark::State &state)
     document.load(&buffer);
     int step = 0;
     for (auto _ : state) {
+        if (stayFirst) {
+            state.PauseTiming();
+            stayOnPage();
+            state.ResumeTiming();
+        }
         const int page = coldPage(++step, document.pageCount());
         benchmark::DoNotOptimize(document.render(page, (document.pagePointSize(page) * scale).toSize()));
     }
+}
+
+void BM_BareRender(benchmark::State &state)
+{
+    bareRenders(state, false);
+}
+
+void BM_BareRenderAfterStay(benchmark::State &state)
+{
+    bareRenders(state, true);
 }
 
 void BM_OpenToFirstPage(benchmark::State &state)
@@ -400,6 +425,13 @@ BENCHMARK(BM_PageTurnColdWhileReading)
     ->UseRealTime()
     ->Iterations(20);
 BENCHMARK(BM_BareRender)->Apply(turnArguments);
+BENCHMARK(BM_BareRenderAfterStay)
+    ->ArgNames({"book", "zoom"})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 BENCHMARK(BM_OpenToFirstPage)
     ->ArgName("book")
     ->Arg(0)
@@ -447,7 +479,7 @@ const bool registered = [] {
         }
         const std::string turn = std::string("/book:") + book + "/zoom:100";
         bench::compare("BM_PageTurnColdWhileReading" + turn + "/iterations:20/real_time",
-                       "BM_BareRender" + turn + "/iterations:40/real_time", 1.2);
+                       "BM_BareRenderAfterStay" + turn + "/iterations:20/real_time", 1.2);
         const std::string opening = std::string("/book:") + book + "/iterations:20/manual_time";
         bench::compare("BM_OpenToFirstPage" + opening, "BM_BareLoadAndFirstRender" + opening, 1.2);
         const std::string args = std::string("/book:") + book + "/iterations:10/real_time";
