@@ -7,9 +7,12 @@
 #include "reader/PageRenderQueue.h"
 #include "reader/PaperImage.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfWriter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -201,6 +204,59 @@ TEST_F(PdfViewTest, aPageLargerThanTheViewShowsThePartInViewFirst)
     }
     m_view.setZoomPercent(100);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_view.isRendered(7); }, 10000)) << "and whole again at 100 %";
+}
+
+// A book whose second page takes the engine a quarter of a second or more: a large picture to decode.
+QByteArray bookWithASlowPage()
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&out);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 40));
+    painter.drawText(QPoint(300, 1200), QStringLiteral("The first page"));
+    writer.newPage();
+    QImage picture(8000, 8000, QImage::Format_Grayscale8);
+    picture.fill(200);
+    for (int y = 0; y < picture.height(); y += 2) {
+        picture.scanLine(y)[y] = 0; // detail the encoder cannot fold away
+    }
+    painter.drawImage(QRect(0, 0, writer.width(), writer.height()), picture);
+    painter.end();
+    return bytes;
+}
+
+// A turn to a page not rendered yet leaves the last page up for a moment only: while the engine is
+// still at work, paper shows in its place, and then the page itself.
+TEST_F(PdfViewTest, aSlowPageShowsPaperUntilItArrivesNeverTheLastPage)
+{
+    ASSERT_EQ(m_view.loadFromMemory(bookWithASlowPage()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isRendered(0); }, 10000));
+    // What is on the screen: grabbing the widget would paint it afresh.
+    const auto pageShown = [&] {
+        const PageGeometry where = m_view.geometry();
+        const QRect page =
+            QRect(where.origin.toPoint(), (where.pagePoints * where.scale).toSize()) & m_view.viewport()->rect();
+        const QPoint at = m_view.viewport()->mapTo(&m_view, page.topLeft());
+        return m_view.screen()->grabWindow(m_view.winId(), at.x(), at.y(), page.width(), page.height()).toImage();
+    };
+    const auto isBarePaper = [](const QImage &page) {
+        QImage white(page.size(), page.format());
+        white.fill(Qt::white);
+        return !page.isNull() && page == white;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isBarePaper(pageShown()); }, 10000)) << "the first page has its text";
+
+    m_view.setPageIndex(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isBarePaper(pageShown()); }, 10000));
+    EXPECT_FALSE(m_view.isRendered(1)) << "paper showed while the page was still on its way";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isRendered(1); }, 10000));
+    const auto showsThePicture = [&] {
+        const QImage page = pageShown();
+        return std::abs(qGray(page.pixel(page.width() / 4, page.height() * 3 / 4)) - 200) <= 3;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(showsThePicture, 10000)) << "the page itself";
 }
 
 TEST_F(PdfViewTest, badFilesAreRefusedWithAReason)
