@@ -71,10 +71,6 @@ PdfView::PdfView(QWidget *parent)
         requestRender(m_page + 1, false);
         requestRender(m_page - 1, false);
     });
-    m_placeholder.setSingleShot(true);
-    m_placeholder.setInterval(40);
-    connect(&m_placeholder, &QTimer::timeout, this,
-            [this] { viewport()->update(std::exchange(m_placeholderRegion, {})); });
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -171,13 +167,7 @@ void PdfView::setPageIndex(int index)
     updateHighlights();
     // A page of the same size in the same place leaves the desk around it as it was.
     const QRect after = shownPageRect();
-    const QRegion changed = after == before ? after : viewport()->rect();
-    if (shownImage()) {
-        viewport()->update(changed);
-    } else {
-        m_placeholderRegion += changed;
-        m_placeholder.start();
-    }
+    viewport()->update(after == before ? after : viewport()->rect());
     Q_EMIT pageChanged(m_page);
 }
 
@@ -398,8 +388,7 @@ void PdfView::onPageRendered(int page, QSize size, QRect part, const QImage &ima
         m_cache.remove(std::exchange(m_partKey, {}));
     }
     if (page == m_page) {
-        m_placeholder.stop();
-        viewport()->update(std::exchange(m_placeholderRegion, {}) + shownPageRect());
+        viewport()->update(shownPageRect());
     }
 }
 

@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QCache>
 #include <QImage>
-#include <QRegion>
 #include <QTimer>
 
 #include <functional>
@@ -145,10 +144,6 @@ private:
     const QImage &withOverlay(const QImage &page, const QString &key);
     mutable QList<QSizeF> m_pointSizes;
     QTimer m_readAhead;
-    // A cold turn keeps the last page on screen for a moment: the new page usually arrives first, and
-    // the window thread stays off the core the render thread was woken on.
-    QTimer m_placeholder;
-    QRegion m_placeholderRegion;
     int m_page = 0;
     ScaleMode m_scaleMode = ScaleMode::Zoom;
     qreal m_zoomPercent = 100;

@@ -227,8 +227,8 @@ QByteArray bookWithASlowPage()
     return bytes;
 }
 
-// A turn to a page not rendered yet leaves the last page up for a moment only: while the engine is
-// still at work, paper shows in its place, and then the page itself.
+// A turn to a page the engine is still at work on never leaves the last page up: paper shows in its
+// place, and then the page itself.
 TEST_F(PdfViewTest, aSlowPageShowsPaperUntilItArrivesNeverTheLastPage)
 {
     ASSERT_EQ(m_view.loadFromMemory(bookWithASlowPage()), QString());
