@@ -1,5 +1,6 @@
 // Runs the registered benchmarks, then prints each declared comparison as a ratio of real times (the
-// median over repetitions when repeated).
+// median over repetitions when repeated; for a benchmark that times its peer alongside itself, the
+// median of each repetition's ratio).
 #include "Ratio.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ struct Comparison
     std::string ours;
     std::string peer;
     double goal;
+    bool paired = false;
 };
 
 std::vector<Comparison> &comparisons()
@@ -41,26 +43,39 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+                continue;
+            }
+            m_times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
+            if (const auto peer = run.counters.find(kPairedPeer); peer != run.counters.end() && peer->second > 0) {
+                m_pairedRatios[run.benchmark_name()].push_back(run.GetAdjustedRealTime() / peer->second);
             }
         }
     }
 
-    [[nodiscard]] std::optional<double> median(const std::string &name) const
+    [[nodiscard]] std::optional<double> median(const std::string &name) const { return medianOf(m_times, name); }
+    [[nodiscard]] std::optional<double> pairedRatio(const std::string &name) const
     {
-        const auto found = m_times.find(name);
-        if (found == m_times.end() || found->second.empty()) {
-            return std::nullopt;
-        }
-        std::vector<double> times = found->second;
-        std::sort(times.begin(), times.end());
-        const size_t middle = times.size() / 2;
-        return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+        return medianOf(m_pairedRatios, name);
     }
 
 private:
-    std::map<std::string, std::vector<double>> m_times;
+    using Samples = std::map<std::string, std::vector<double>>;
+
+    static std::optional<double> medianOf(const Samples &samples, const std::string &name)
+    {
+        const auto found = samples.find(name);
+        if (found == samples.end() || found->second.empty()) {
+            return std::nullopt;
+        }
+        std::vector<double> values = found->second;
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+
+    Samples m_times;
+    Samples m_pairedRatios;
 };
 
 } // namespace
@@ -68,6 +83,11 @@ private:
 void compare(const std::string &ours, const std::string &peer, double goal)
 {
     comparisons().push_back({ours, peer, goal});
+}
+
+void comparePaired(const std::string &ours, const std::string &peer, double goal)
+{
+    comparisons().push_back({ours, peer, goal, true});
 }
 
 } // namespace enarvi::bench
@@ -87,14 +107,18 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-44s %-44s %8s %8s\n", "ours", "peer", "ratio", "goal");
     for (const auto &comparison : enarvi::bench::comparisons()) {
-        const auto ours = reporter.median(comparison.ours);
-        const auto peer = reporter.median(comparison.peer);
-        if (!ours || !peer || *peer <= 0) {
+        std::optional<double> ratio;
+        if (comparison.paired) {
+            ratio = reporter.pairedRatio(comparison.ours);
+        } else if (const auto ours = reporter.median(comparison.ours), peer = reporter.median(comparison.peer);
+                   ours && peer && *peer > 0) {
+            ratio = *ours / *peer;
+        }
+        if (!ratio) {
             continue;
         }
-        const double ratio = *ours / *peer;
-        std::printf("%-44s %-44s %8.3f %8.2f %s\n", comparison.ours.c_str(), comparison.peer.c_str(), ratio,
-                    comparison.goal, ratio <= comparison.goal ? "met" : "MISSED");
+        std::printf("%-44s %-44s %8.3f %8.2f %s\n", comparison.ours.c_str(), comparison.peer.c_str(), *ratio,
+                    comparison.goal, *ratio <= comparison.goal ? "met" : "MISSED");
     }
     benchmark::Shutdown();
     return 0;

@@ -1,8 +1,8 @@
 // The reader against bare QtPdf and curl. Books: the demo service's 1208-page book and the 2415-page R
 // reference manual (r-doc-pdf).
 // - A page turn (cold; to a page rendered ahead) against QPdfDocument::render of the same page at the
-//   same size; a cold turn after a stay on a page, while the page texts are being read, against the
-//   same render after the same stay.
+//   same size, each turn paired with its render; a cold turn after a stay on a page, while the page
+//   texts are being read, against the same render after the same stay.
 // - A document load to its first page shown against a bare load and first render (closing is timed on
 //   neither side).
 // - A 50 MB book download against `curl -o /dev/null`.
@@ -132,17 +132,83 @@ int coldPage(int step, int pageCount)
     return (step * 37 + 11) % pageCount;
 }
 
+// QPdfDocument::render alone, on a document of its own, of a page at the size the view shows it.
+struct BareRenderer
+{
+    QByteArray bytes;
+    QBuffer buffer{&bytes};
+    QPdfDocument document;
+    qreal scale;
+
+    BareRenderer(const QByteArray &book, qreal viewScale)
+        : bytes(book)
+        , scale(viewScale)
+    {
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+    }
+
+    double renderMs(int page)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(document.render(page, (document.pagePointSize(page) * scale).toSize()));
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+};
+
+// Times ours and the bare render of the same page one right after the other, each first in turn: both
+// then meet the machine in the same state, however it changes from one moment to the next. Ours is the
+// iteration's time, the peer's the counter bench::kPairedPeer.
+class PairedClock
+{
+public:
+    explicit PairedClock(benchmark::State &state)
+        : m_state(state)
+    {
+    }
+    ~PairedClock()
+    {
+        m_state.counters[bench::kPairedPeer] = benchmark::Counter(m_peerMs, benchmark::Counter::kAvgIterations);
+    }
+    PairedClock(const PairedClock &) = delete;
+    PairedClock &operator=(const PairedClock &) = delete;
+
+    template<typename Ours, typename Peer>
+    void measure(Ours ours, Peer peer)
+    {
+        const bool peerFirst = m_measured++ % 2 == 1;
+        if (peerFirst) {
+            m_peerMs += peer();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        ours();
+        m_state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!peerFirst) {
+            m_peerMs += peer();
+        }
+    }
+
+private:
+    benchmark::State &m_state;
+    double m_peerMs = 0;
+    int m_measured = 0;
+};
+
 void BM_PageTurnCold(benchmark::State &state)
 {
     const QByteArray *book = bookOrSkip(state);
     if (!book) {
         return;
     }
-    const QByteArray &bytes = *book;
-    ShownView shown(bytes, int(state.range(1)));
+    ShownView shown(*book, int(state.range(1)));
+    BareRenderer peer(*book, shown.view.geometry().scale);
+    PairedClock clock(state);
     int step = 0;
     for (auto _ : state) {
-        shown.turnTo(coldPage(++step, shown.view.pageCount()));
+        const int page = coldPage(++step, shown.view.pageCount());
+        clock.measure([&] { shown.turnTo(page); }, [&] { return peer.renderMs(page); });
     }
 }
 
@@ -179,56 +245,36 @@ void BM_PageTurnPrefetched(benchmark::State &state)
     if (!book) {
         return;
     }
-    const QByteArray &bytes = *book;
-    ShownView shown(bytes, int(state.range(1)));
+    ShownView shown(*book, int(state.range(1)));
+    BareRenderer peer(*book, shown.view.geometry().scale);
+    PairedClock clock(state);
     int step = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         const int page = coldPage(++step, shown.view.pageCount() - 1);
         shown.turnTo(page);
+        // Both neighbours: the engine is then free for the peer.
         shown.waitRendered(page + 1);
-        state.ResumeTiming();
-        shown.turnTo(page + 1);
+        shown.waitRendered(std::max(0, page - 1));
+        clock.measure([&] { shown.turnTo(page + 1); }, [&] { return peer.renderMs(page + 1); });
     }
 }
 
-// QPdfDocument::render of the pages a cold turn shows, at the size the view shows them; with
-// `stayFirst`, after the same stay as the member's.
-void bareRenders(benchmark::State &state, bool stayFirst)
+// The peer of a cold turn after a stay: QPdfDocument::render of the same pages after the same stay.
+void BM_BareRenderAfterStay(benchmark::State &state)
 {
     const QByteArray *book = bookOrSkip(state);
     if (!book) {
         return;
     }
-    const QByteArray &bytes = *book;
     // The size the view renders at, taken from a view at the same zoom; the view goes before the clock
     // starts, so its reading ahead does not slow the peer.
-    const qreal scale = ShownView(bytes, int(state.range(1))).view.geometry().scale;
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
+    BareRenderer peer(*book, ShownView(*book, int(state.range(1))).view.geometry().scale);
     int step = 0;
     for (auto _ : state) {
-        if (stayFirst) {
-            state.PauseTiming();
-            stayOnPage();
-            state.ResumeTiming();
-        }
-        const int page = coldPage(++step, document.pageCount());
-        benchmark::DoNotOptimize(document.render(page, (document.pagePointSize(page) * scale).toSize()));
+        stayOnPage();
+        const int page = coldPage(++step, peer.document.pageCount());
+        state.SetIterationTime(peer.renderMs(page) / 1e3);
     }
-}
-
-void BM_BareRender(benchmark::State &state)
-{
-    bareRenders(state, false);
-}
-
-void BM_BareRenderAfterStay(benchmark::State &state)
-{
-    bareRenders(state, true);
 }
 
 void BM_OpenToFirstPage(benchmark::State &state)
@@ -412,7 +458,7 @@ void turnArguments(benchmark::internal::Benchmark *benchmark)
             benchmark->Args({book, zoom});
         }
     }
-    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+    benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 }
 
 BENCHMARK(BM_PageTurnCold)->Apply(turnArguments);
@@ -424,13 +470,12 @@ BENCHMARK(BM_PageTurnColdWhileReading)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20);
-BENCHMARK(BM_BareRender)->Apply(turnArguments);
 BENCHMARK(BM_BareRenderAfterStay)
     ->ArgNames({"book", "zoom"})
     ->Args({0, 100})
     ->Args({1, 100})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Iterations(20);
 BENCHMARK(BM_OpenToFirstPage)
     ->ArgName("book")
@@ -473,13 +518,13 @@ BENCHMARK(BM_CurlToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 const bool registered = [] {
     for (const char *book : {"0", "1"}) {
         for (const char *zoom : {"100", "200"}) {
-            const std::string args = std::string("/book:") + book + "/zoom:" + zoom + "/iterations:40/real_time";
-            bench::compare("BM_PageTurnCold" + args, "BM_BareRender" + args, 1.2);
-            bench::compare("BM_PageTurnPrefetched" + args, "BM_BareRender" + args, 0.1);
+            const std::string args = std::string("/book:") + book + "/zoom:" + zoom + "/iterations:40/manual_time";
+            bench::comparePaired("BM_PageTurnCold" + args, "QPdfDocument::render, same pages", 1.2);
+            bench::comparePaired("BM_PageTurnPrefetched" + args, "QPdfDocument::render, same pages", 0.1);
         }
         const std::string turn = std::string("/book:") + book + "/zoom:100";
         bench::compare("BM_PageTurnColdWhileReading" + turn + "/iterations:20/real_time",
-                       "BM_BareRenderAfterStay" + turn + "/iterations:20/real_time", 1.2);
+                       "BM_BareRenderAfterStay" + turn + "/iterations:20/manual_time", 1.2);
         const std::string opening = std::string("/book:") + book + "/iterations:20/manual_time";
         bench::compare("BM_OpenToFirstPage" + opening, "BM_BareLoadAndFirstRender" + opening, 1.2);
         const std::string args = std::string("/book:") + book + "/iterations:10/real_time";
