@@ -463,20 +463,18 @@ void turnArguments(benchmark::internal::Benchmark *benchmark)
 
 BENCHMARK(BM_PageTurnCold)->Apply(turnArguments);
 BENCHMARK(BM_PageTurnPrefetched)->Apply(turnArguments);
-BENCHMARK(BM_PageTurnColdWhileReading)
-    ->ArgNames({"book", "zoom"})
-    ->Args({0, 100})
-    ->Args({1, 100})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20);
-BENCHMARK(BM_BareRenderAfterStay)
-    ->ArgNames({"book", "zoom"})
-    ->Args({0, 100})
-    ->Args({1, 100})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(20);
+// Turns after a stay: 400 ms each, so fewer of them, at 100 % only.
+void stayArguments(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({"book", "zoom"})
+        ->Args({0, 100})
+        ->Args({1, 100})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+}
+
+BENCHMARK(BM_PageTurnColdWhileReading)->Apply(stayArguments)->UseRealTime();
+BENCHMARK(BM_BareRenderAfterStay)->Apply(stayArguments)->UseManualTime();
 BENCHMARK(BM_OpenToFirstPage)
     ->ArgName("book")
     ->Arg(0)
