@@ -5,7 +5,8 @@
 //   texts are being read, against the same render after the same stay.
 // - A document load to its first page shown against a bare load and first render (closing is timed on
 //   neither side).
-// - A 50 MB book download against `curl -o /dev/null`.
+// - A 50 MB book download against `curl -o /dev/null` of the same address, each download paired with
+//   curl's.
 // - The in-book search for a word the book does not hold, right after opening and again later, against
 //   `pdftotext FILE - | grep -ci WORD`.
 #include "DemoService.h"
@@ -341,22 +342,36 @@ void serveLargeBook()
     (void)served;
 }
 
-void BM_BookDownload(benchmark::State &state)
+// Times `curl -o /dev/null` of the same address, process start included.
+double curlToDevNullMs(const std::string &command)
 {
-    serveLargeBook();
-    for (auto _ : state) {
-        // The bytes are what the reader keeps.
-        benchmark::DoNotOptimize(downloadBookFile(*books().lib, QStringLiteral("buku-1047.pdf")).bytes);
+    QElapsedTimer clock;
+    clock.start();
+    if (std::system(command.c_str()) != 0) {
+        return -1;
     }
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
-void BM_CurlToDevNull(benchmark::State &state)
+// Each download is paired with curl's: what the machine lends either side changes from one download to
+// the next (other work, memory to be compacted for large pages).
+void BM_BookDownload(benchmark::State &state)
 {
     serveLargeBook();
     const std::string command =
         "curl -s -o /dev/null '" + bookFileUrl(*books().lib, QStringLiteral("buku-1047.pdf")) + "'";
+    PairedClock clock(state);
+    bool curlFailed = false;
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        clock.measure(
+            // The bytes are what the reader keeps.
+            [&] { benchmark::DoNotOptimize(downloadBookFile(*books().lib, QStringLiteral("buku-1047.pdf")).bytes); },
+            [&] {
+                const double ms = curlToDevNullMs(command);
+                curlFailed = curlFailed || ms < 0;
+                return ms;
+            });
+        if (curlFailed) {
             state.SkipWithError("curl failed");
             break;
         }
@@ -510,8 +525,7 @@ BENCHMARK(BM_SearchRepeated)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);
-BENCHMARK(BM_BookDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_CurlToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_BookDownload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 const bool registered = [] {
     for (const char *book : {"0", "1"}) {
@@ -531,7 +545,7 @@ const bool registered = [] {
         bench::compare("BM_SearchRepeated" + args, "BM_PdftotextGrep" + three, 0.01);
     }
     // Throughput at least 0.9 of curl's: time at most 1/0.9 of curl's.
-    bench::compare("BM_BookDownload/iterations:10/real_time", "BM_CurlToDevNull/iterations:10/real_time", 1.0 / 0.9);
+    bench::comparePaired("BM_BookDownload/iterations:10/manual_time", "curl -o /dev/null, same address", 1.0 / 0.9);
     return true;
 }();
 
