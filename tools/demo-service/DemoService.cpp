@@ -264,7 +264,8 @@ void DemoService::sendFile(const httplib::Request &request, httplib::Response &r
             response.status = fault->status;
         }
         if (fault->rawText) {
-            content = std::make_shared<const std::string>(*fault->rawText);
+            // Shares the fault's bytes: the fault lives as long as the content does.
+            content = std::shared_ptr<const std::string>(fault, &*fault->rawText);
         } else if (fault->body == "empty") {
             content = std::make_shared<const std::string>();
         } else if (fault->body == "truncated") {

@@ -5,7 +5,7 @@ namespace enarvi::demo {
 void FaultTable::set(const std::string &path, Fault fault)
 {
     std::lock_guard lock(m_mutex);
-    m_faults[path] = std::move(fault);
+    m_faults[path] = std::make_shared<const Fault>(std::move(fault));
 }
 
 void FaultTable::clear()
@@ -14,14 +14,11 @@ void FaultTable::clear()
     m_faults.clear();
 }
 
-std::optional<Fault> FaultTable::find(const std::string &path) const
+std::shared_ptr<const Fault> FaultTable::find(const std::string &path) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_faults.find(path);
-    if (it == m_faults.end()) {
-        return std::nullopt;
-    }
-    return it->second;
+    return it == m_faults.end() ? nullptr : it->second;
 }
 
 Fault FaultTable::fromJson(const nlohmann::json &spec)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -28,13 +29,14 @@ class FaultTable
 public:
     void set(const std::string &path, Fault fault);
     void clear();
-    std::optional<Fault> find(const std::string &path) const;
+    // Shared, not copied: a fault may carry a whole book of bytes, and every request asks for it.
+    std::shared_ptr<const Fault> find(const std::string &path) const;
 
     static Fault fromJson(const nlohmann::json &spec);
 
 private:
     mutable std::mutex m_mutex;
-    std::map<std::string, Fault> m_faults;
+    std::map<std::string, std::shared_ptr<const Fault>> m_faults;
 };
 
 } // namespace enarvi::demo
