@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace enarvi {
@@ -342,40 +343,56 @@ void serveLargeBook()
     (void)served;
 }
 
-// Times `curl -o /dev/null` of the same address, process start included.
-double curlToDevNullMs(const std::string &command)
+// `curl -o /dev/null` of the same address. The peer's time is the command's, process start included;
+// curl's own count of its transfer (without its start, about 8 ms here) is kept beside it.
+struct CurlToDevNull
 {
-    QElapsedTimer clock;
-    clock.start();
-    if (std::system(command.c_str()) != 0) {
-        return -1;
+    std::string command;
+    double ownMs = 0;
+    bool failed = false;
+
+    explicit CurlToDevNull(const std::string &url)
+        : command("curl -s -o /dev/null -w '%{time_total}' '" + url + "'")
+    {
     }
-    return double(clock.nsecsElapsed()) / 1e6;
-}
+
+    double runMs()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        FILE *output = popen(command.c_str(), "r");
+        char total[64] = {};
+        const bool read = output && std::fgets(total, sizeof total, output);
+        const bool succeeded = output && pclose(output) == 0 && read;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        failed = failed || !succeeded;
+        ownMs += succeeded ? std::atof(total) * 1e3 : 0;
+        return ms;
+    }
+};
 
 // Each download is paired with curl's: what the machine lends either side changes from one download to
-// the next (other work, memory to be compacted for large pages).
+// the next.
 void BM_BookDownload(benchmark::State &state)
 {
     serveLargeBook();
-    const std::string command =
-        "curl -s -o /dev/null '" + bookFileUrl(*books().lib, QStringLiteral("buku-1047.pdf")) + "'";
-    PairedClock clock(state);
-    bool curlFailed = false;
-    for (auto _ : state) {
-        clock.measure(
-            // The bytes are what the reader keeps.
-            [&] { benchmark::DoNotOptimize(downloadBookFile(*books().lib, QStringLiteral("buku-1047.pdf")).bytes); },
-            [&] {
-                const double ms = curlToDevNullMs(command);
-                curlFailed = curlFailed || ms < 0;
-                return ms;
-            });
-        if (curlFailed) {
-            state.SkipWithError("curl failed");
-            break;
+    CurlToDevNull curl(bookFileUrl(*books().lib, QStringLiteral("buku-1047.pdf")));
+    {
+        PairedClock clock(state);
+        for (auto _ : state) {
+            clock.measure(
+                // The bytes are what the reader keeps.
+                [&] {
+                    benchmark::DoNotOptimize(downloadBookFile(*books().lib, QStringLiteral("buku-1047.pdf")).bytes);
+                },
+                [&] { return curl.runMs(); });
+            if (curl.failed) {
+                state.SkipWithError("curl failed");
+                break;
+            }
         }
     }
+    state.counters["curl_own"] = benchmark::Counter(curl.ownMs, benchmark::Counter::kAvgIterations);
 }
 
 // A word no book holds: every page after the first is read and tested.
