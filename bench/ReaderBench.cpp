@@ -159,9 +159,10 @@ struct BareRenderer
     }
 };
 
-// Times ours and the bare render of the same page one right after the other, each first in turn: both
-// then meet the machine in the same state, however it changes from one moment to the next. Ours is the
-// iteration's time, the peer's the counter bench::kPairedPeer.
+// Times ours and its peer (the bare render of the same page, curl's download of the same address) one
+// right after the other, each first in turn: both then meet the machine in the same state, however it
+// changes from one moment to the next. Ours is the iteration's time, the peer's the counter
+// bench::kPairedPeer.
 class PairedClock
 {
 public:
@@ -377,19 +378,15 @@ void BM_BookDownload(benchmark::State &state)
 {
     serveLargeBook();
     CurlToDevNull curl(bookFileUrl(*books().lib, QStringLiteral("buku-1047.pdf")));
-    {
-        PairedClock clock(state);
-        for (auto _ : state) {
-            clock.measure(
-                // The bytes are what the reader keeps.
-                [&] {
-                    benchmark::DoNotOptimize(downloadBookFile(*books().lib, QStringLiteral("buku-1047.pdf")).bytes);
-                },
-                [&] { return curl.runMs(); });
-            if (curl.failed) {
-                state.SkipWithError("curl failed");
-                break;
-            }
+    PairedClock clock(state);
+    for (auto _ : state) {
+        clock.measure(
+            // The bytes are what the reader keeps.
+            [&] { benchmark::DoNotOptimize(downloadBookFile(*books().lib, QStringLiteral("buku-1047.pdf")).bytes); },
+            [&] { return curl.runMs(); });
+        if (curl.failed) {
+            state.SkipWithError("curl failed");
+            break;
         }
     }
     state.counters["curl_own"] = benchmark::Counter(curl.ownMs, benchmark::Counter::kAvgIterations);
