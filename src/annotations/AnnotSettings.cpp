@@ -1,6 +1,6 @@
 #include "AnnotSettings.h"
 
-#include "app/core/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 #include "reader/GlyphButton.h"
 
 #include <QColorDialog>

@@ -3,7 +3,7 @@
 #include "AnnotSettings.h"
 #include "Notes.h"
 #include "StickyNotes.h"
-#include "app/core/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 #include "reader/PdfView.h"
 #include "reader/ReaderPanel.h"
 #include "reader/ReaderToolbar.h"
@@ -34,6 +34,24 @@ QRectF pageArea(const PageGeometry &where)
 Json sideBox(const PageGeometry &where, const QRect &device)
 {
     return pageCorners(where, device.topLeft(), QPointF(device.right() + 1, device.bottom() + 1));
+}
+
+// Where a remembered item stands now: at its old position if it is still there, else wherever it moved
+// to; -1 when it is gone. Never another item, even one equal in place.
+int positionOf(const Json &items, int remembered, const Json &item)
+{
+    if (!items.is_array()) {
+        return -1;
+    }
+    if (remembered >= 0 && size_t(remembered) < items.size() && items[size_t(remembered)] == item) {
+        return remembered;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] == item) {
+            return int(i);
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -495,12 +513,23 @@ void AnnotationTools::PDFViewDblClick(PdfView &view)
             return;
         }
         if (state->CurrentAnnotDeleteState && (type == "RECTANGLE" || type == "HIGHLIGHT" || type == "INK")) {
-            if (showBox(BoxKind::Confirmation, QStringLiteral("Hapus Anotasi?"), BoxButtons::OkCancel) ==
-                BoxAnswer::Ok) {
-                items.erase(items.begin() + hit);
+            // While the box is open the book may be returned and its view and state freed, or the mark
+            // moved by another edit: everything is looked up again once the member has answered.
+            const QPointer<PdfView> asked(&view);
+            const QString idBaca = state->IdBaca;
+            const bool erase =
+                showBox(BoxKind::Confirmation, QStringLiteral("Hapus Anotasi?"), BoxButtons::OkCancel) == BoxAnswer::Ok;
+            TReaderSettings *current = asked ? stateOf(*asked) : nullptr;
+            if (!current || current->IdBaca != idBaca) {
+                return;
+            }
+            Json &now = current->AnnotationObject["data"];
+            const int position = erase ? positionOf(now, hit, item) : -1;
+            if (position >= 0) {
+                now.erase(now.begin() + position);
                 m_framedView = nullptr;
             }
-            view.overlayChanged();
+            asked->overlayChanged();
         }
     } catch (const std::exception &failure) {
         showBox(BoxKind::Error, failureText("Error Exception #2036 : ", failure));
@@ -551,28 +580,16 @@ void AnnotationTools::deleteViewedNote()
     if (!m_viewedNote) {
         return;
     }
-    if (showBox(BoxKind::Confirmation, QStringLiteral("Hapus Catatan Ini?"), BoxButtons::OkCancel) != BoxAnswer::Ok) {
+    if (showBox(BoxKind::Confirmation, QStringLiteral("Hapus Catatan Ini?"), BoxButtons::OkCancel) != BoxAnswer::Ok ||
+        !m_viewedNote) {
         return;
     }
     // The viewer keeps to its own note: found where it was, or else where it moved; never another item.
     const auto found = m_reader.ReaderStates.find(m_viewedNote->sheet);
-    int position = -1;
-    if (found != m_reader.ReaderStates.end() && found->second->IdBaca == m_viewedNote->idBaca) {
-        const Json &items = found->second->AnnotationObject["data"];
-        if (items.is_array()) {
-            const size_t remembered = size_t(m_viewedNote->position);
-            if (remembered < items.size() && items[remembered] == m_viewedNote->item) {
-                position = int(remembered);
-            } else {
-                for (size_t i = 0; i < items.size(); ++i) {
-                    if (items[i] == m_viewedNote->item) {
-                        position = int(i);
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    const int position = found != m_reader.ReaderStates.end() && found->second->IdBaca == m_viewedNote->idBaca
+                             ? positionOf(found->second->AnnotationObject["data"], m_viewedNote->position,
+                                          m_viewedNote->item)
+                             : -1;
     if (position < 0) {
         showBox(BoxKind::Warning, QStringLiteral("Catatan ini sudah tidak ada."));
         m_viewedNote.reset();

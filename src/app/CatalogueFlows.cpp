@@ -1,7 +1,7 @@
 // What happens when a catalogue request ends: which page is written into which view.
 #include "LibraryController.h"
 #include "LibraryViewHost.h"
-#include "app/core/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 #include "pages/PageWriter.h"
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
@@ -116,9 +116,14 @@ void LibraryController::onReadFromChart(const QVariantMap &, const Json &reply)
     CurrentTask = nullptr;
     if (MainClosing) {
         showBox(BoxKind::Error, QStringLiteral("Request Detail Error. Check Your Connection"));
+        endOpening();
         return;
     }
-    if (commonSteps(reply, kWordingD) && !refuseOpenBook(detailContentId(reply))) {
+    if (!commonSteps(reply, kWordingD)) {
+        endOpening();
+        return;
+    }
+    if (!refuseOpenBook(detailContentId(reply))) {
         m_host.ShowView(3);
         m_host.loadPageFile(3, QStringLiteral("loading.html"));
         ShowChartsAfterOpen = true;
@@ -131,13 +136,14 @@ void LibraryController::onReadFromSentence(const QVariantMap &, const Json &repl
     CurrentTask = nullptr;
     if (MainClosing) {
         showBox(BoxKind::Error, QStringLiteral("Request Detail Error. Check Your Connection"));
+        endOpening();
         return;
     }
     if (!commonSteps(reply, kWordingD)) {
+        endOpening();
         return;
     }
     if (refuseOpenBook(detailContentId(reply))) {
-        SentencePageIndex = 0;
         m_host.ShowView(7);
         return;
     }

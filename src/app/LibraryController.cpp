@@ -3,8 +3,8 @@
 
 #include "LibraryViewHost.h"
 #include "SystemShell.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "pages/PageWriter.h"
 #include "reader/ReaderPanel.h"
 #include "service/OrveloLib.h"
@@ -239,21 +239,23 @@ void LibraryController::ProcessMessageReceived(int sender, const QString &name, 
         // Only web addresses are opened; a file, a script or a command in a banner is ignored.
         openWebAddress(text(0));
     } else if (name == QLatin1String("baca")) {
-        if (refuseWhenThreeBooks()) {
+        if (m_openingUnderWay || refuseWhenThreeBooks()) {
             return;
         }
         if (refuseOpenBook(detailContentId(m_lib->DetailContentJson()))) {
             return;
         }
+        beginOpening();
         showLoading(3);
         startBookDownload();
     } else if (name == QLatin1String("bacaSection")) {
-        if (refuseWhenThreeBooks()) {
+        if (m_openingUnderWay || refuseWhenThreeBooks()) {
             return;
         }
+        beginOpening();
         startDetail(text(0), QStringLiteral("home"), SlotRule::Drop, &LibraryController::onReadFromChart);
     } else if (name == QLatin1String("bacaKalimat")) {
-        if (refuseWhenThreeBooks()) {
+        if (m_openingUnderWay || refuseWhenThreeBooks()) {
             return;
         }
         bool isNumber = false;
@@ -261,6 +263,7 @@ void LibraryController::ProcessMessageReceived(int sender, const QString &name, 
         if (!isNumber) {
             return;
         }
+        beginOpening();
         SentencePageIndex = pageIndex;
         showLoading(3);
         startDetail(text(0), QStringLiteral("home"), SlotRule::Drop, &LibraryController::onReadFromSentence);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/BackgroundTask.h"
+#include "core/BackgroundTask.h"
 #include "service/Json.h"
 
 #include <QObject>
@@ -46,6 +46,9 @@ public:
     QString SentenceKeyword;
     bool ShowChartsAfterOpen = false;
     bool ShowSentenceResultsAfterOpen = false;
+    // From a read click until the book is shown or the opening is taken back; further read clicks are
+    // ignored meanwhile (a second opening of the same book would delete the first one's annotations).
+    [[nodiscard]] bool openingUnderWay() const { return m_openingUnderWay; }
     // Shared with the in-book search; set by a search worker when it starts, cleared by its completion.
     [[nodiscard]] bool SearchRunning() const { return m_searchRunning->load(); }
     [[nodiscard]] std::shared_ptr<std::atomic_bool> searchRunningFlag() const { return m_searchRunning; }
@@ -94,6 +97,10 @@ private:
 
     // Borrowing.
     bool refuseOpenBook(const QString &contentId);
+    // False when an opening is already under way.
+    bool beginOpening();
+    // Every way an opening ends goes through here: nothing of it is left for the next one.
+    void endOpening();
     void startBookDownload();
     void netRequestRequestCompleted(long status, QByteArray body);
     void netRequestRequestError(const QString &error);
@@ -109,6 +116,7 @@ private:
     QPointer<BackgroundTask> CurrentTask;
     QPointer<BackgroundTask> m_download;
     QByteArray DownloadedBook;
+    bool m_openingUnderWay = false;
     TReaderPanel *m_reader = nullptr;
     std::shared_ptr<std::atomic_bool> m_searchRunning = std::make_shared<std::atomic_bool>(false);
 };

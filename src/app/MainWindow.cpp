@@ -4,8 +4,8 @@
 #include "Splash.h"
 #include "SystemShell.h"
 #include "WebEngineBrowser.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "bridge/AppBridge.h"
 #include "bridge/LibraryPage.h"
 #include "pages/PageWriter.h"
@@ -312,6 +312,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    Q_EMIT programEnding();
 }
 
 } // namespace enarvi

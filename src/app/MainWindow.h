@@ -57,6 +57,8 @@ public:
 Q_SIGNALS:
     // Emitted when the first showing has decided what the member sees (sign-in page or an error).
     void firstShowingDone();
+    // Closing was accepted and nothing is left to send: the program ends, whatever else is open.
+    void programEnding();
 
 protected:
     void showEvent(QShowEvent *event) override;

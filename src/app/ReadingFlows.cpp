@@ -2,8 +2,8 @@
 // the hand-over to the reader.
 #include "LibraryController.h"
 #include "LibraryViewHost.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "reader/ReaderPanel.h"
 #include "service/OrveloLib.h"
 #include "service/OutsideRequests.h"
@@ -39,8 +39,27 @@ bool LibraryController::refuseOpenBook(const QString &contentId)
         return false;
     }
     showBox(BoxKind::Error, QStringLiteral("Error Exception #1098 : Buku ini sedang dibaca"));
-    Q_EMIT openingEnded();
+    endOpening();
     return true;
+}
+
+bool LibraryController::beginOpening()
+{
+    if (m_openingUnderWay) {
+        return false;
+    }
+    m_openingUnderWay = true;
+    return true;
+}
+
+void LibraryController::endOpening()
+{
+    m_openingUnderWay = false;
+    SentencePageIndex = 0;
+    ShowChartsAfterOpen = false;
+    ShowSentenceResultsAfterOpen = false;
+    DownloadedBook.clear();
+    Q_EMIT openingEnded();
 }
 
 void LibraryController::startBookDownload()
@@ -76,6 +95,7 @@ void LibraryController::startBookDownload()
             m_download = nullptr;
         }
         if (MainClosing) {
+            endOpening();
             return;
         }
         if (response->transportFailed) {
@@ -110,14 +130,14 @@ void LibraryController::netRequestRequestCompleted(long status, QByteArray body)
     }
     showBox(BoxKind::Error, QStringLiteral("Jaringan Error dengan Status : %1").arg(status));
     m_host.loadPageFile(3, QStringLiteral("detail.html"));
-    Q_EMIT openingEnded();
+    endOpening();
 }
 
 void LibraryController::netRequestRequestError(const QString &error)
 {
     showBox(BoxKind::Error, QStringLiteral("Request Error #671: ") + error);
     m_host.loadPageFile(3, QStringLiteral("detail.html"));
-    Q_EMIT openingEnded();
+    endOpening();
 }
 
 void LibraryController::startReadPermission(const QString &contentId)
@@ -152,8 +172,8 @@ void LibraryController::startReadPermission(const QString &contentId)
         m_lib->setReadPermissionJson(std::move(*reply));
         if (!MainClosing) {
             onReadPermission(m_lib->ReadPermissionJson(), *annotationFailure);
-            Q_EMIT openingEnded();
         }
+        endOpening();
         Q_EMIT taskCompleted(QStringLiteral("readPermission"));
     });
     task->start();

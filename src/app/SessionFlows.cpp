@@ -1,8 +1,8 @@
 // Signing in (member data, banners, menu, first home page), signing out and the forced return.
 #include "LibraryController.h"
 #include "LibraryViewHost.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
 
@@ -24,9 +24,11 @@ void LibraryController::ForcedReturn(const QString &wording)
 bool LibraryController::sessionStepFailed(const Json &reply)
 {
     CurrentTask = nullptr;
-    if (MainClosing || replyCode(reply).empty()) {
+    if (MainClosing) {
         return true;
     }
+    // A code that is missing, empty or not text is a failure too: the member gets the sign-in page back,
+    // never a chain stopped on the loading page.
     if (!isSuccess(reply)) {
         showBox(BoxKind::Warning, replyMessage(reply));
         m_host.loadPageFile(1, QStringLiteral("login.html"));

@@ -1,8 +1,8 @@
 #include "Splash.h"
 
 #include "VersionCheck.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 
 #include <QCloseEvent>

@@ -29,7 +29,10 @@ void showMaximizedOnScreen(QWidget &window)
 
 } // namespace
 
-Startup::Startup() = default;
+Startup::Startup()
+    : m_quit([] { QCoreApplication::quit(); })
+{
+}
 
 Startup::~Startup()
 {
@@ -63,6 +66,7 @@ Startup::Outcome Startup::prepare()
     m_forgotPass = std::make_unique<TFormForgotPass>(m_splash->orveloLib());
     m_about = std::make_unique<TFormAbout>();
     m_main->setSecondaryWindows(m_about.get(), m_registrasi.get(), m_forgotPass.get());
+    QObject::connect(m_main.get(), &TFormMain::programEnding, m_main.get(), [this] { endProgram(); });
     QObject::connect(&m_main->reader(), &TReaderPanel::infoRequested, m_infoBuku.get(),
                      [info = m_infoBuku.get()](const TDetailBook &book) { info->showForBook(&book); });
 
@@ -82,8 +86,27 @@ int Startup::run()
     if (prepare() == Outcome::Ended) {
         return 1;
     }
-    QApplication::setQuitOnLastWindowClosed(true);
+    // The program ends with the main window's accepted closing, not with its last window: an open
+    // registration window must not keep a windowless program (and its data folder) alive.
+    QApplication::setQuitOnLastWindowClosed(false);
     return QApplication::exec();
+}
+
+void Startup::endProgram()
+{
+    // Hidden, not closed: their own closing rules (a registration under way) would keep them open.
+    // They are released with this object once the event loop has returned.
+    const std::initializer_list<QWidget *> others{m_registrasi.get(), m_sticky.get(),        m_notes.get(),
+                                                  m_infoBuku.get(),   m_annotSettings.get(), m_forgotPass.get(),
+                                                  m_about.get()};
+    for (QWidget *window : others) {
+        if (window) {
+            window->hide();
+        }
+    }
+    if (m_quit) {
+        m_quit();
+    }
 }
 
 } // namespace enarvi

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace enarvi {
@@ -35,6 +36,9 @@ public:
     Outcome prepare();
     // prepare(), then the application's event loop; returns the exit code.
     int run();
+    // Once the main window's closing is accepted: every other window goes with it, then the program ends
+    // (`quit`, the application's event loop unless a test puts its own here).
+    void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
 
     [[nodiscard]] TFormSplash *splash() const { return m_splash.get(); }
     [[nodiscard]] TFormMain *mainWindow() const { return m_main.get(); }
@@ -44,6 +48,9 @@ public:
     [[nodiscard]] AnnotationColours &annotationColours() { return m_colours; }
 
 private:
+    void endProgram();
+
+    std::function<void()> m_quit;
     std::unique_ptr<TFormSplash> m_splash;
     std::unique_ptr<TFormMain> m_main;
     std::unique_ptr<TFormRegistrasi> m_registrasi;

@@ -1,8 +1,8 @@
 #include "ForgotPass.h"
 
 #include "AccountPatterns.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
 

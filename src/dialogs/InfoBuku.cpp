@@ -1,6 +1,6 @@
 #include "InfoBuku.h"
 
-#include "app/core/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -148,13 +148,15 @@ void TFormInfoBuku::FormShow(const TDetailBook &book)
 
 void TFormInfoBuku::btnClick(int style)
 {
+    // The entry the member chose, whatever book the window shows once the dialog is answered.
+    const QString citation = m_citations.at(size_t(style));
     const QString path = chooseSaveFile ? chooseSaveFile() : QString();
     if (path.isEmpty()) {
         return;
     }
     QFile file(path);
     // UTF-8 with a byte-order mark: every letter of the entry is kept, and browsers read it as UTF-8.
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + m_citations.at(size_t(style)).toUtf8() + "\r\n";
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + citation.toUtf8() + "\r\n";
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
         showBox(BoxKind::Error, QStringLiteral("Error When Saving : ") + file.errorString());
         return;

@@ -1,7 +1,7 @@
 #include "PageCommon.h"
 
 #include "Browser.h"
-#include "app/core/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 #include "PdfView.h"
 #include "ReaderPanel.h"
 #include "ReaderToolbar.h"
-#include "app/core/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 
 #include <QCheckBox>

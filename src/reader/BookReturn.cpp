@@ -1,8 +1,8 @@
 // Returning a book by hand, the uploads of its documents, and freeing everything an open book holds.
 #include "PdfView.h"
 #include "ReaderPanel.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
 
@@ -18,14 +18,23 @@ QString documentText(const Json &document)
 
 void TReaderPanel::btnReturnClick()
 {
-    const int slot = activeSlot();
-    PdfView *view = viewOf(slot);
-    TReaderSettings *state = stateOf(slot);
-    if (!view || !state) {
+    const int askedSlot = activeSlot();
+    const TReaderSettings *askedState = stateOf(askedSlot);
+    if (!viewOf(askedSlot) || !askedState) {
         return;
     }
+    // Which loan the member is asked about: while the box is open the book may be returned by itself
+    // (its status report ends the loan) and its tab freed, or even given to another book.
+    const QString sheetName = tabSheet(askedSlot)->objectName();
+    const QString idBaca = askedState->IdBaca;
     if (showBox(BoxKind::Confirmation, QStringLiteral("Selesai dan kembalikan Buku Ini?"), BoxButtons::YesNo) !=
         BoxAnswer::Yes) {
+        return;
+    }
+    const int slot = slotOf(sheetName);
+    PdfView *view = viewOf(slot);
+    TReaderSettings *state = stateOf(slot);
+    if (!view || !state || state->IdBaca != idBaca) {
         return;
     }
     if (state->TimerChecking) {

@@ -3,8 +3,8 @@
 
 #include "PdfView.h"
 #include "ReaderToolbar.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 
 #include <QCheckBox>

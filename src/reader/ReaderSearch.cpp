@@ -4,8 +4,8 @@
 #include "PdfView.h"
 #include "ReaderPanel.h"
 #include "ReaderToolbar.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -2,8 +2,8 @@
 // automatic return that follows a report of an idle book.
 #include "PdfView.h"
 #include "ReaderPanel.h"
-#include "app/core/BackgroundTask.h"
-#include "app/core/MessageBoxes.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 
 #include <QTabWidget>

@@ -3,7 +3,7 @@
 #include "CopyCitation.h"
 #include "PdfView.h"
 #include "ReaderPanel.h"
-#include "app/core/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "DataFolder.h"
 #include "ServiceConfig.h"
 #include "ServiceReply.h"
-#include "app/core/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 #include "platform/SystemInfo.h"
 
 #include <QDir>

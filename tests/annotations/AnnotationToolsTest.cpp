@@ -325,7 +325,10 @@ TEST_F(AnnotationToolsTest, eraserNotesAndColours)
     EXPECT_EQ(items().size(), 1u);
 
     // Colours: the pen's applies at once, the highlighter's only with "Simpan".
-    m_colourWindow.chooseColour = [](const QColor &) { return std::optional<QColor>(QColor(0, 128, 0)); };
+    m_colourWindow.chooseColour = [](const QColor &) {
+        test::runLikeAModalDialog();
+        return std::optional<QColor>(QColor(0, 128, 0));
+    };
     m_colourWindow.btnColorPen->click();
     EXPECT_EQ(m_colours.pen, 0x008000);
     m_colourWindow.btnColorHighlighter->click();
@@ -345,7 +348,9 @@ TEST_F(AnnotationToolsTest, aNoteForAReturnedBookIsDroppedWithAMessage)
     bar().btnReturn->click();
     ASSERT_FALSE(m_reader.hasOpenBook());
     m_editor.btnSaveNotes->click();
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Catatan tidak dapat disimpan: buku ini sudah dikembalikan."));
+    // The return (with no service behind it) may tell its own failure while this box is up.
+    EXPECT_TRUE(m_boxes.texts().contains(QStringLiteral("Catatan tidak dapat disimpan: buku ini sudah dikembalikan.")))
+        << m_boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(m_editor.isVisible());
 }
 

@@ -31,6 +31,8 @@ protected:
             return true;
         });
         m_startup = std::make_unique<Startup>();
+        // The test's own event loops must not end with the main window.
+        m_startup->setQuit([this] { ++m_programEnded; });
         ASSERT_EQ(m_startup->prepare(), Startup::Outcome::Running);
         ASSERT_TRUE(view(1).waitForPage(QStringLiteral("login.html")));
         QObject::connect(&controller(), &LibraryController::taskCompleted,
@@ -96,6 +98,7 @@ protected:
     ScriptedMessageBoxes m_boxes;
     QList<QUrl> m_opened;
     QHash<QString, int> m_completed;
+    int m_programEnded = 0;
     std::unique_ptr<Startup> m_startup;
 };
 

@@ -64,6 +64,30 @@ TEST_F(LibraryFlow, signInRefusalsAndChecks)
     EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Banner sedang diperbaiki"));
     EXPECT_TRUE(view(1).waitForPage(QStringLiteral("login.html")));
     EXPECT_TRUE(main().headerVisible());
+
+    // A code that is null, empty or not text is a failure like any other: the member is told and gets the
+    // sign-in page back, never a chain stopped on the loading page.
+    const struct
+    {
+        const char *path;
+        const char *task;
+        nlohmann::json code;
+    } oddCodes[] = {
+        {"/api/wl/executeLogin", "Login", nullptr},
+        {"/api/wl/listBanner", "BannerRequest", ""},
+        {"/api/wl/menu", "CategoryRequest", nlohmann::json::array({200})},
+    };
+    for (const auto &row : oddCodes) {
+        SCOPED_TRACE(row.path);
+        m_service.faults().clear();
+        fault(row.path, {{"raw", {{"code", row.code}, {"msg", "Kode tidak terbaca"}}}});
+        ASSERT_TRUE(completes(QString::fromLatin1(row.task), [&] { signIn(); }));
+        EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Kode tidak terbaca"));
+        ASSERT_TRUE(view(1).waitForPage(QStringLiteral("login.html")));
+        ASSERT_TRUE(view(1).waitForScript(QStringLiteral("document.getElementById('kata_sandi') !== null && "
+                                                         "window.jQuery !== undefined")));
+    }
+    m_service.faults().clear();
 }
 
 TEST_F(LibraryFlow, homeGrowsPageByPageUntilEverySectionIsShown)

@@ -1,5 +1,6 @@
 // Borrowing, reading and returning books end to end: real PDFs from the demo service in the real reader.
 #include "LibraryFixture.h"
+#include "LiveBoxes.h"
 #include "reader/PdfView.h"
 #include "reader/ReaderPanel.h"
 #include "reader/ReaderToolbar.h"
@@ -664,6 +665,8 @@ TEST_F(ReadingFlow, hostileRepliesToLoansAndReturnsEndInTheirHandling)
             // The service never lent under the loan number the fault stood in for: it says so.
             returnActiveBook();
         } else {
+            // The loan given back is still on its way when the box has closed: counted once it is sent.
+            ASSERT_TRUE(settled());
             const auto boxes = boxesSince(from);
             ASSERT_EQ(boxes.size(), 1u) << "the loan";
             if (signsOut) {
@@ -704,6 +707,116 @@ TEST_F(ReadingFlow, aRefusedReturnTellsTheMemberAndSendsNothingMore)
     EXPECT_TRUE(bodies("/api/wl/saveAnotasi").empty());
     EXPECT_TRUE(bodies("/api/wl/copyText").empty());
     expectNothingLeft();
+}
+
+// The boxes below are the program's real ones, clicked after a moment as a member does: meanwhile the
+// search's end, the status report and deferred deletions all run under the open box.
+TEST_F(ReadingFlow, aSearchThatFindsNothingIsAnsweredOnALiveBoxAndTheBookStillGoesBack)
+{
+    read(QStringLiteral("1005"));
+    ASSERT_NE(view(0), nullptr);
+    view(0)->setPageIndex(0);
+    bar().edSearch->setText(QStringLiteral("tidakadadibuku"));
+    {
+        test::LiveBoxes live;
+        live.answer(QMessageBox::Yes);
+        const int before = m_readerDone.value(QStringLiteral("searchWorker"));
+        bar().btnSearchNext->click();
+        ASSERT_TRUE(test::processUntil(
+            [&] { return live.allAnswered() && m_readerDone.value(QStringLiteral("searchWorker")) > before; }));
+        EXPECT_EQ(live.answered(), QStringList{QStringLiteral("Tidak Ditemukan")});
+    }
+    EXPECT_EQ(view(0)->pageIndex(), 0);
+    m_service.clearRequests();
+    returnActiveBook();
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+    EXPECT_EQ(bodies("/api/wl/bookReturn").size(), 1u);
+    EXPECT_EQ(bodies("/api/wl/saveAnotasi").size(), 1u);
+    EXPECT_EQ(bodies("/api/wl/copyText").size(), 1u);
+    expectNothingLeft();
+}
+
+TEST_F(ReadingFlow, aBookReturnedByItsStatusReportWhileTheReturnQuestionIsOpenIsNotReturnedTwice)
+{
+    read(QStringLiteral("1001"));
+    ASSERT_NE(view(0), nullptr);
+    for (int i = 0; i <= 1800; ++i) {
+        reader().TimerTick(state(0).TimerIdle);
+    }
+    ASSERT_EQ(state(0).ReadStatus, 0);
+    // The report that ends the loan is slow: it completes while the member reads the question.
+    fault("/api/wl/updateReadStatus", {{"delay_ms", 800}});
+    for (int i = 0; i <= 300; ++i) {
+        reader().TimerTick(state(0).TimerChecking);
+    }
+    m_service.clearRequests();
+    {
+        test::LiveBoxes live;
+        live.answer(QMessageBox::Ok, [&] { return reader().OpenBookCount == 0; });
+        live.answer(QMessageBox::Yes);
+        bar().btnReturn->click();
+        ASSERT_TRUE(test::processUntil([&] { return live.allAnswered(); }));
+        EXPECT_EQ(live.answered(),
+                  (QStringList{
+                      QStringLiteral("Buku otomatis kembali ke rak , karena telah mencapai waktu idle selama 30-menit"),
+                      QStringLiteral("Selesai dan kembalikan Buku Ini?")}));
+    }
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+    EXPECT_TRUE(bodies("/api/wl/bookReturn").empty()) << "the status report ended the loan";
+    EXPECT_EQ(bodies("/api/wl/saveAnotasi").size(), 1u);
+    expectNothingLeft();
+}
+
+// Two read clicks before anything visible happens: one loan, opened with the saved annotations, which
+// the return then sends back whole.
+TEST_F(ReadingFlow, aSecondReadClickWhileTheBookOpensIsIgnored)
+{
+    read(QStringLiteral("1001"));
+    ASSERT_NE(view(0), nullptr);
+    Json note = Json::object();
+    note["page"] = 0;
+    note["type"] = "NOTES";
+    note["text"] = "catatanTersimpan42";
+    note["point"] = Json::array({0, 0, 10, 10});
+    state(0).AnnotationObject["data"].push_back(note);
+    returnActiveBook();
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+
+    m_service.clearRequests();
+    const size_t boxesBefore = m_boxes.shown().size();
+    const int before = m_openingsEnded;
+    controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1001")});
+    QTest::qWait(50);
+    controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1001")});
+    ASSERT_TRUE(test::processUntil([&] { return m_openingsEnded > before; }));
+    QTest::qWait(300);
+    EXPECT_EQ(m_openingsEnded, before + 1);
+    EXPECT_EQ(bodies("/api/wl/requestBaca").size(), 1u);
+    EXPECT_EQ(m_boxes.shown().size(), boxesBefore) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(reader().OpenBookCount, 1);
+    EXPECT_NE(state(0).AnnotationObject.dump().find("catatanTersimpan42"), std::string::npos);
+
+    returnActiveBook();
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+    ASSERT_EQ(bodies("/api/wl/saveAnotasi").size(), 1u);
+    EXPECT_NE(bodies("/api/wl/saveAnotasi")[0].find("catatanTersimpan42"), std::string::npos);
+}
+
+// A sentence-result read whose detail fails leaves nothing for the next, plain read.
+TEST_F(ReadingFlow, aFailedSentenceReadLeavesNothingForTheNextOpening)
+{
+    controller().SentenceKeyword = QStringLiteral("kunang-kunang");
+    fault("/api/wl/detailKonten", {{"code", "404"}, {"msg", "Konten tidak ditemukan"}});
+    read(QStringLiteral("1005"), {QStringLiteral("6")}, QStringLiteral("bacaKalimat"));
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Konten tidak ditemukan"));
+    EXPECT_FALSE(controller().openingUnderWay());
+    m_service.faults().clear();
+    read(QStringLiteral("1005"));
+    ASSERT_NE(view(0), nullptr);
+    EXPECT_EQ(view(0)->pageIndex(), 0);
+    EXPECT_TRUE(view(0)->highlightRects().isEmpty());
+    EXPECT_EQ(main().currentView(), &reader());
+    returnActiveBook();
 }
 
 } // namespace

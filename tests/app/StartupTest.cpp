@@ -3,6 +3,7 @@
 
 #include "DemoService.h"
 #include "EventWait.h"
+#include "LiveBoxes.h"
 #include "RecordingServer.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
@@ -10,6 +11,7 @@
 #include "app/Splash.h"
 #include "app/SystemShell.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QWebEngineView>
@@ -129,6 +131,7 @@ TEST(Startup, versionCheckOutcomes)
 
         {
             Startup startup;
+            startup.setQuit([] {});
             const Startup::Outcome outcome = startup.prepare();
             EXPECT_EQ(outcome, row.outcome);
             if (outcome == Startup::Outcome::Running) {
@@ -167,6 +170,69 @@ TEST(Startup, versionCheckOutcomes)
         EXPECT_FALSE(QDir(home.dataFolder()).exists()) << "the data folder is gone when the program ends";
         setProgramLauncher({});
     }
+}
+
+// The update offer on the program's real box, clicked after a moment: the version check ends (and its
+// task goes) while the box is still up.
+TEST(Startup, theUpdateOfferIsAnsweredOnALiveBox)
+{
+    test::TemporaryDataHome home;
+    demo::DemoService service;
+    ASSERT_TRUE(service.start());
+    service.setVersion("300", "https://unduh.example/enarvi-5.exe");
+    test::ServiceUrlOverride serviceUrl(service.baseUrl());
+    std::vector<QStringList> launched;
+    setProgramLauncher([&](const QString &program, const QStringList &arguments) {
+        launched.push_back(QStringList{program} + arguments);
+        return true;
+    });
+    {
+        test::LiveBoxes live;
+        live.answer(QMessageBox::Ok);
+        Startup startup;
+        int ended = 0;
+        startup.setQuit([&] { ++ended; });
+        ASSERT_EQ(startup.prepare(), Startup::Outcome::Running);
+        QSignalSpy firstShowing(startup.mainWindow(), &TFormMain::firstShowingDone);
+        ASSERT_TRUE(firstShowing.wait(20000));
+        EXPECT_EQ(live.answered(), QStringList{QStringLiteral("Update baru telah tersedia, download sekarang?")});
+        ASSERT_EQ(launched.size(), 1u);
+        EXPECT_EQ(ended, 1) << "the program ends once the updater has been started";
+    }
+    setProgramLauncher({});
+}
+
+// Closing the main window ends the program, and every other window goes with it.
+TEST(Startup, closingTheMainWindowEndsTheProgramWithItsOtherWindows)
+{
+    test::TemporaryDataHome home;
+    demo::DemoService service;
+    ASSERT_TRUE(service.start());
+    test::ServiceUrlOverride serviceUrl(service.baseUrl());
+    ScriptedMessageBoxes boxes;
+    Startup startup;
+    int ended = 0;
+    startup.setQuit([&] { ++ended; });
+    ASSERT_EQ(startup.prepare(), Startup::Outcome::Running);
+    QSignalSpy firstShowing(startup.mainWindow(), &TFormMain::firstShowingDone);
+    ASSERT_TRUE(firstShowing.wait(20000));
+    startup.mainWindow()->showRegistration();
+    startup.mainWindow()->showForgotPassword();
+    const auto visibleWindows = [] {
+        QStringList names;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->objectName().startsWith(QLatin1String("Form"))) {
+                names.append(window->objectName());
+            }
+        }
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(visibleWindows(),
+              (QStringList{QStringLiteral("FormForgotPass"), QStringLiteral("FormMain"), QStringLiteral("FormRegistrasi")}));
+    EXPECT_TRUE(startup.mainWindow()->close());
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(visibleWindows().isEmpty()) << visibleWindows().join(QLatin1Char(',')).toStdString();
 }
 
 } // namespace

@@ -89,7 +89,10 @@ TEST_F(InfoBuku, savingWritesTheCitationAndOpensIt)
     old.write("old content that is longer than the new one ..............................");
     old.close();
     QStringList opened;
-    m_window.chooseSaveFile = [&] { return path; };
+    m_window.chooseSaveFile = [&] {
+        test::runLikeAModalDialog();
+        return path;
+    };
     m_window.openFile = [&](const QString &file) { opened << file; };
     QTest::mouseClick(button("btnMLA"), Qt::LeftButton);
 

@@ -1,6 +1,6 @@
 // Every page writer fed arbitrary replies: the pages stay well-formed and reply text never becomes script.
 #include "PageOracle.h"
-#include "app/core/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 #include "pages/Browser.h"
 #include "pages/IntroductionCounter.h"
 #include "pages/PageWriter.h"

@@ -1,7 +1,7 @@
 #include "AppBridge.h"
 
 #include "LibraryPage.h"
-#include "app/core/BridgeRules.h"
+#include "core/BridgeRules.h"
 
 #include <QFile>
 #include <QJsonArray>

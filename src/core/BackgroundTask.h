@@ -35,6 +35,9 @@ private:
 // A named unit of background work: the worker runs once on its own thread, its messages and its
 // completion arrive on the thread that owns this object (the main thread). Dropping the object
 // without waiting is allowed: the worker runs to its end unobserved and nothing is delivered.
+// A handler may run a nested event loop (a message box, a dialog): a deleteLater() that reaches the
+// task meanwhile waits until the outermost delivery has returned, and a task deleted outright meanwhile
+// is never touched again.
 class BackgroundTask final : public QObject
 {
     Q_OBJECT
@@ -78,6 +81,8 @@ private:
     Worker m_worker;
     bool m_started = false;
     bool m_finishedDelivered = false;
+    int m_deliveryDepth = 0;
+    bool m_deletionDeferred = false;
 };
 
 } // namespace enarvi

@@ -1,5 +1,5 @@
 // The `app` functions' argument rules and the messages they send.
-#include "app/core/BridgeRules.h"
+#include "core/BridgeRules.h"
 
 #include <gtest/gtest.h>
 

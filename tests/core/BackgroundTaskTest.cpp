@@ -1,8 +1,12 @@
 // The named-task facility: work on a worker thread, messages and completion on the owner's thread.
-#include "app/core/BackgroundTask.h"
+#include "core/BackgroundTask.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -108,6 +112,67 @@ TEST(BackgroundTask, manyTasksAtOnceEachCompleteOnce)
     EXPECT_EQ(completions, kTasks);
     for (int i = 0; i < kTasks; ++i) {
         EXPECT_EQ(tasks[size_t(i)]->result().toInt(), i * i);
+    }
+}
+
+// What a modal box does inside a handler: a loop level of its own, running for a while.
+void runNestedLoop(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A handler that opens a box while the worker ends: whatever the box's loop does to the task
+// (deleteLater() from the completion or from a timer, or delete), the handler waiting in the box and the
+// delivery under it must not touch a freed task, and the end is told only after the box has closed.
+TEST(BackgroundTask, aHandlerWaitingInANestedLoopOutlivesWhatTheLoopDoesToItsTask)
+{
+    enum class Disposal { CompletionDeletesLater, TimerDeletesLater, TimerDeletes };
+    const struct
+    {
+        Disposal disposal;
+        std::vector<int> delivered;
+    } cases[] = {
+        {Disposal::CompletionDeletesLater, {3, 4, 0}},
+        {Disposal::TimerDeletesLater, {3, 4, 0}},
+        {Disposal::TimerDeletes, {3}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(int(row.disposal));
+        bool boxClosed = false;
+        QPointer<BackgroundTask> task =
+            new BackgroundTask(QStringLiteral("search"), {}, [](const TaskContext &context) {
+                context.postMessage(3, QStringLiteral("Tidak Ditemukan"));
+                context.postMessage(4);
+            });
+        std::vector<int> delivered;
+        QObject::connect(task, &BackgroundTask::message, [&, disposal = row.disposal](int id, const QVariant &) {
+            delivered.push_back(id);
+            if (id != 3) {
+                return;
+            }
+            if (disposal == Disposal::TimerDeletesLater) {
+                QTimer::singleShot(50ms, [&task] { task->deleteLater(); });
+            } else if (disposal == Disposal::TimerDeletes) {
+                QTimer::singleShot(50ms, [&task] { delete task.data(); });
+            }
+            // The worker has ended long before the box closes.
+            runNestedLoop(150ms);
+            boxClosed = true;
+        });
+        QObject::connect(task, &BackgroundTask::finished, [&, disposal = row.disposal] {
+            delivered.push_back(0);
+            EXPECT_TRUE(boxClosed);
+            if (disposal == Disposal::CompletionDeletesLater) {
+                task->deleteLater();
+                runNestedLoop(20ms);
+            }
+        });
+        task->start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return task.isNull(); }, 5000));
+        EXPECT_TRUE(boxClosed);
+        EXPECT_EQ(delivered, row.delivered);
     }
 }
 

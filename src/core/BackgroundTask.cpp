@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 #include <atomic>
 #include <chrono>
@@ -177,6 +178,12 @@ bool BackgroundTask::event(QEvent *event)
         // the event's creation before our reading of it, also for tools that cannot see inside Qt.
         std::lock_guard lock(m_shared->mutex);
     }
+    if (event->type() == QEvent::DeferredDelete && m_deliveryDepth > 0) {
+        // A handler further up the stack is still inside one of our signals (its box's loop ran this
+        // deletion): it goes ahead once the outermost delivery has returned.
+        m_deletionDeferred = true;
+        return true;
+    }
     if (event->type() != wakeEventType()) {
         return QObject::event(event);
     }
@@ -186,6 +193,19 @@ bool BackgroundTask::event(QEvent *event)
 
 void BackgroundTask::deliverPending()
 {
+    // Deleted outright by a handler (or with its parent) while a nested loop ran: nothing here may be
+    // touched again once `self` is null.
+    const QPointer<BackgroundTask> self(this);
+    ++m_deliveryDepth;
+    const auto leave = [&self] {
+        if (!self) {
+            return;
+        }
+        if (--self->m_deliveryDepth == 0 && self->m_deletionDeferred) {
+            self->m_deletionDeferred = false;
+            self->deleteLater();
+        }
+    };
     // Take one message at a time: a handler may run a nested event loop (a message box), and the wake-ups
     // delivered inside it then carry on with the next messages in order.
     while (true) {
@@ -202,12 +222,18 @@ void BackgroundTask::deliverPending()
         }
         if (next) {
             Q_EMIT message(next->first, next->second);
+            if (!self) {
+                return;
+            }
             continue;
         }
-        if (ended && !m_finishedDelivered) {
+        // The end is told only once every message handler has returned: one still waiting in a box
+        // further up the stack delivers it when it comes back.
+        if (ended && !m_finishedDelivered && m_deliveryDepth == 1) {
             m_finishedDelivered = true;
             Q_EMIT finished();
         }
+        leave();
         return;
     }
 }
