@@ -361,11 +361,13 @@ TEST_F(ReadingFlow, searchInTheBookPageByPageWithoutWrapping)
     // are refused, and while a catalogue search runs the buttons do nothing.
     view(0)->setPageIndex(0);
     bar().edSearch->setText(QStringLiteral("tidakadadibuku"));
+    const qsizetype boxesBefore = m_boxes.texts().size();
     QTest::keyClick(bar().edSearch, Qt::Key_Return);
     bar().btnSearchNext->click();
     controller().ProcessMessageReceived(7, QStringLiteral("searching"),
                                         {QStringLiteral("rendang"), QStringLiteral("Semua")});
-    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Harap Tunggu..Sedang Memproses Pencarian Sebelumnya"));
+    // The scan may end, and say so, while this box is still up.
+    EXPECT_EQ(m_boxes.texts().value(boxesBefore), QStringLiteral("Harap Tunggu..Sedang Memproses Pencarian Sebelumnya"));
     ASSERT_TRUE(test::processUntil([&] { return searchDone() == before + 1; }));
     QTest::qWait(200);
     EXPECT_EQ(searchDone(), before + 1) << "the second click was ignored";
@@ -783,6 +785,8 @@ TEST_F(ReadingFlow, aSecondReadClickWhileTheBookOpensIsIgnored)
     ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
 
     m_service.clearRequests();
+    // The loan takes a moment, as over a real network: both clicks land before anything changes on screen.
+    fault("/api/wl/requestBaca", {{"delay_ms", 400}});
     const size_t boxesBefore = m_boxes.shown().size();
     const int before = m_openingsEnded;
     controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1001")});
