@@ -2,6 +2,7 @@
 #include "LibraryController.h"
 
 #include "LibraryViewHost.h"
+#include "OutboxSender.h"
 #include "SystemShell.h"
 #include "core/BackgroundTask.h"
 #include "core/MessageBoxes.h"
@@ -15,6 +16,7 @@ LibraryController::LibraryController(std::shared_ptr<TOrveloLib> lib, LibraryVie
     : QObject(parent)
     , m_lib(std::move(lib))
     , m_host(host)
+    , m_outboxSender(new OutboxSender(m_lib, this))
 {
 }
 
@@ -23,6 +25,7 @@ LibraryController::~LibraryController() = default;
 void LibraryController::setClosing()
 {
     MainClosing = true;
+    m_outboxSender->signedOut();
     // Dropped, not waited for: a late completion finds MainClosing and does nothing.
     CurrentTask = nullptr;
     if (m_download) {

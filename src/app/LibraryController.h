@@ -15,6 +15,7 @@ namespace enarvi {
 
 class BackgroundTask;
 class LibraryViewHost;
+class OutboxSender;
 class TReaderPanel;
 struct HttpResponse;
 class TOrveloLib;
@@ -54,6 +55,8 @@ public:
     [[nodiscard]] std::shared_ptr<std::atomic_bool> searchRunningFlag() const { return m_searchRunning; }
 
     [[nodiscard]] BackgroundTask *currentTask() const { return CurrentTask; }
+    // Sends the signed-in member's outbox again.
+    [[nodiscard]] OutboxSender &outboxSender() const { return *m_outboxSender; }
     [[nodiscard]] bool downloadRunning() const { return !m_download.isNull(); }
 
 Q_SIGNALS:
@@ -118,6 +121,7 @@ private:
     QByteArray DownloadedBook;
     bool m_openingUnderWay = false;
     TReaderPanel *m_reader = nullptr;
+    OutboxSender *m_outboxSender = nullptr;
     std::shared_ptr<std::atomic_bool> m_searchRunning = std::make_shared<std::atomic_bool>(false);
 };
 

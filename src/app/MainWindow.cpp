@@ -1,17 +1,19 @@
 #include "MainWindow.h"
 
 #include "LibraryController.h"
+#include "OutboxSender.h"
 #include "Splash.h"
 #include "SystemShell.h"
 #include "WebEngineBrowser.h"
-#include "core/BackgroundTask.h"
-#include "core/MessageBoxes.h"
 #include "bridge/AppBridge.h"
 #include "bridge/LibraryPage.h"
+#include "core/BackgroundTask.h"
+#include "core/MessageBoxes.h"
 #include "pages/PageWriter.h"
 #include "reader/GlyphButton.h"
 #include "reader/ReaderPanel.h"
 #include "service/OrveloLib.h"
+#include "service/Outbox.h"
 #include "service/ServiceReply.h"
 
 #include <QCloseEvent>
@@ -302,6 +304,10 @@ void TFormMain::closeEvent(QCloseEvent *event)
                                                  "menutup aplikasi ini"));
         event->ignore();
         return;
+    }
+    if (const QString outbox = m_lib->outboxPath(); !outbox.isEmpty() && !Outbox(outbox).isEmpty()) {
+        // Closing is allowed: the outbox stays for the member's next sign-in.
+        showBox(BoxKind::Information, kOutboxKeptText);
     }
     m_controller->setClosing();
     if (PanelReader->uploadsPending()) {

@@ -1,6 +1,7 @@
 // Signing in (member data, banners, menu, first home page), signing out and the forced return.
 #include "LibraryController.h"
 #include "LibraryViewHost.h"
+#include "OutboxSender.h"
 #include "core/BackgroundTask.h"
 #include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
@@ -10,6 +11,7 @@ namespace enarvi {
 
 void LibraryController::ReturnToSignIn()
 {
+    m_outboxSender->signedOut();
     m_host.ShowView(1);
     m_host.loadPageFile(1, QStringLiteral("login.html"));
 }
@@ -62,6 +64,8 @@ void LibraryController::onLogin(const QVariantMap &, const Json &reply)
     session.profilePict = value("photo");
     session.userId = value("id_user");
     m_lib->setSession(std::move(session));
+    // What this member could not send before goes again now, and then about once a minute.
+    m_outboxSender->signedIn();
     startTask(
         QStringLiteral("BannerRequest"), {}, [](const TOrveloLib &lib) { return lib.BannerRequest(); },
         &LibraryController::onBanners, [lib = m_lib](Json r) { lib->setBannerJson(std::move(r)); }, SlotRule::Drop);
@@ -94,6 +98,7 @@ void LibraryController::onCategories(const QVariantMap &, const Json &reply)
 void LibraryController::onLogout(const QVariantMap &, const Json &)
 {
     // The sign-out reply is not examined: the member is signed out here whatever the service said.
+    m_outboxSender->signedOut();
     m_host.ShowView(1);
     m_host.loadPageFile(1, QStringLiteral("login.html"));
     m_host.setHeaderVisible(false);

@@ -151,6 +151,7 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
     } else {
         state.AnnotationObject = emptyBookDocument(book.id);
     }
+    state.SentAnnotationDocument = documentText(state.AnnotationObject);
     Q_EMIT bookOpened(*view, state);
     opening.bytes.clear();
     return std::nullopt;

@@ -1,4 +1,5 @@
 // Returning a book by hand, the uploads of its documents, and freeing everything an open book holds.
+#include "DocumentDelivery.h"
 #include "PdfView.h"
 #include "ReaderPanel.h"
 #include "core/BackgroundTask.h"
@@ -10,6 +11,10 @@
 #include <QTimer>
 
 namespace enarvi {
+
+const QString kReturnHeldText = QStringLiteral("Pengembalian buku belum terkirim karena koneksi ke layanan terputus. "
+                                               "Buku, catatan, dan kutipan Anda tersimpan dan akan dikirim lagi "
+                                               "secara otomatis begitu koneksi tersambung kembali.");
 
 QString documentText(const Json &document)
 {
@@ -82,30 +87,28 @@ void TReaderPanel::startUpload(const QString &name, const QVariantMap &parameter
     const QString pageIndex = QString::number(parameters.value(QStringLiteral("page_index")).toInt());
     const QString annotations = parameters.value(QStringLiteral("anotasi")).toString();
     const QString copies = parameters.value(QStringLiteral("textCopy")).toString();
+    // The member whose documents these are, even if another one signs in before the task ends.
+    const QString outboxPath = m_lib->outboxPath();
+    auto delivery = std::make_shared<DocumentDelivery>();
     auto *task = new BackgroundTask(
         name, parameters,
-        [lib = m_lib, kind, idBaca, contentId, pageIndex, annotations, copies](const TaskContext &context) {
-            if (kind != UploadKind::SaveOnly) {
-                const Json reply = lib->BookReturnRequest(idBaca, contentId, pageIndex);
-                if (!isSuccess(reply)) {
-                    context.setResult(replyMessage(reply));
-                    return;
-                }
-            }
-            if (!annotations.isEmpty()) {
-                (void)lib->SaveAnnotationRequest(annotations);
-            }
-            if (!copies.isEmpty()) {
-                (void)lib->SaveCopyText(copies);
+        [lib = m_lib, kind, idBaca, contentId, pageIndex, annotations, copies, delivery](const TaskContext &) {
+            if (kind == UploadKind::SaveOnly) {
+                sendDocuments(*lib, contentId, annotations, copies, *delivery);
+            } else {
+                sendReturn(*lib, idBaca, contentId, pageIndex, annotations, copies, *delivery);
             }
         },
         this);
-    connect(task, &BackgroundTask::finished, this, [this, task, kind, name] {
+    connect(task, &BackgroundTask::finished, this, [this, task, kind, name, outboxPath, contentId, delivery] {
         task->deleteLater();
         m_uploads.removeAll(task);
-        const QString refusal = task->result().toString();
-        if (kind == UploadKind::Return && task->result().isValid()) {
-            showBox(BoxKind::Error, refusal.isEmpty() ? QStringLiteral("Buku gagal dikembalikan") : refusal);
+        keepUndelivered(outboxPath, contentId, *delivery);
+        if (kind == UploadKind::Return && delivery->returnUndelivered) {
+            showBox(BoxKind::Warning, kReturnHeldText);
+        } else if (kind == UploadKind::Return && delivery->returnRefusal) {
+            showBox(BoxKind::Error, delivery->returnRefusal->isEmpty() ? QStringLiteral("Buku gagal dikembalikan")
+                                                                       : *delivery->returnRefusal);
         }
         Q_EMIT taskCompleted(name);
         if (!uploadsPending()) {

@@ -26,6 +26,9 @@ struct TReaderSettings
     QString CurrentSearchKeyWord;
     bool AutoPageChange = true;
     Json AnnotationObject;
+    // The annotation document as the service (or the member's outbox) last took it: a status report
+    // saves the document again only when it differs.
+    QString SentAnnotationDocument;
     Json TextCopyObject;
     int IdleTime = 0;
     int CheckingTime = 0;

@@ -1,5 +1,6 @@
 // The two one-second timers of every open book: idleness and the read-status reports, and the
 // automatic return that follows a report of an idle book.
+#include "DocumentDelivery.h"
 #include "PdfView.h"
 #include "ReaderPanel.h"
 #include "core/BackgroundTask.h"
@@ -78,15 +79,33 @@ void TReaderPanel::TimerTick(QTimer *timer)
 
 void TReaderPanel::startStatusReport(const QString &key, TReaderSettings &state)
 {
-    // The status travels with the task: the state may be freed by a return while the report is out.
+    // Everything travels with the task: the state may be freed by a return while the report is out.
     const QString idBaca = state.IdBaca;
     const QString status = QString::number(state.ReadStatus);
+    const int slot = slotOf(key);
+    const TDetailBook *book = slot >= 0 ? bookOf(tabSheet(slot)) : nullptr;
+    const QString contentId = book ? book->id : QString();
+    // Marks made since the last save go first, so the report that ends the loan (status 0) always
+    // follows the member's last save.
+    const QString document = documentText(state.AnnotationObject);
+    const QString changed = document != state.SentAnnotationDocument ? document : QString();
+    const QString outboxPath = m_lib->outboxPath();
+    auto delivery = std::make_shared<DocumentDelivery>();
     auto *task = new BackgroundTask(
         QStringLiteral("Update"), {{QStringLiteral("id_baca"), idBaca}, {QStringLiteral("key"), key}},
-        [lib = m_lib, idBaca, status](const TaskContext &) { (void)lib->UpdateReadStatusRequest(idBaca, status); },
+        [lib = m_lib, idBaca, status, contentId, changed, delivery](const TaskContext &) {
+            sendDocuments(*lib, contentId, changed, QString(), *delivery);
+            (void)lib->UpdateReadStatusRequest(idBaca, status);
+        },
         this);
-    connect(task, &BackgroundTask::finished, this, [this, task, key, idBaca] {
+    connect(task, &BackgroundTask::finished, this, [this, task, key, idBaca, contentId, changed, outboxPath, delivery] {
         task->deleteLater();
+        keepUndelivered(outboxPath, contentId, *delivery);
+        const auto found = ReaderStates.find(key);
+        const bool kept = delivery->annotationsTaken || !delivery->undelivered.empty();
+        if (kept && found != ReaderStates.end() && found->second->IdBaca == idBaca) {
+            found->second->SentAnnotationDocument = changed;
+        }
         onStatusReported(key, idBaca);
         Q_EMIT taskCompleted(QStringLiteral("Update"));
     });
@@ -128,10 +147,13 @@ void TReaderPanel::returnAutomatically(const QString &key)
     }
     const TDetailBook *book = bookOf(tabSheet(slot));
     const QString contentId = book ? book->id : QString();
-    // The service learnt of the return from the status report; the member's marks and copied passages
-    // of this loan are still saved.
+    // The service learnt of the return from the status report, which followed the last save of the
+    // member's marks; what is left to send is a document changed since (should that save have failed)
+    // and the copied passages of this loan, once.
+    const QString annotations = documentText(state.AnnotationObject);
     startUpload(QStringLiteral("bookSave"),
-                {{QStringLiteral("anotasi"), documentText(state.AnnotationObject)},
+                {{QStringLiteral("id_konten"), contentId},
+                 {QStringLiteral("anotasi"), annotations != state.SentAnnotationDocument ? annotations : QString()},
                  {QStringLiteral("textCopy"), documentText(state.TextCopyObject)}},
                 UploadKind::SaveOnly);
     takeApart(slot, contentId);

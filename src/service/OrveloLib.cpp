@@ -1,6 +1,7 @@
 #include "OrveloLib.h"
 
 #include "DataFolder.h"
+#include "Outbox.h"
 #include "ServiceConfig.h"
 #include "ServiceReply.h"
 #include "core/MessageBoxes.h"
@@ -63,6 +64,12 @@ MemberSession TOrveloLib::session() const
     return m_session;
 }
 
+QString TOrveloLib::outboxPath() const
+{
+    const QString member = UserId();
+    return member.isEmpty() ? QString() : Outbox::fileFor(QString::fromStdString(m_baseUrl), member);
+}
+
 void TOrveloLib::setSession(MemberSession session)
 {
     std::lock_guard lock(m_sessionMutex);
@@ -107,7 +114,7 @@ void TOrveloLib::setCustomParams(HttpRequest &request) const
     }
 }
 
-Json TOrveloLib::call(const ServiceCall &call) const
+Json TOrveloLib::call(const ServiceCall &call, bool *undelivered) const
 {
     HttpRequest request;
     request.method = call.method;
@@ -123,6 +130,9 @@ Json TOrveloLib::call(const ServiceCall &call) const
         request.contentType = "application/x-www-form-urlencoded";
     }
     const HttpResponse response = performHttp(request);
+    if (undelivered) {
+        *undelivered = response.transportFailed || response.status >= 500 || response.status == 0;
+    }
     if (!response.ok) {
         return failureReply(call.failurePrefix, response.error);
     }

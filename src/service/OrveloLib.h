@@ -80,6 +80,8 @@ public:
     [[nodiscard]] MemberSession session() const;
     void setSession(MemberSession session);
     [[nodiscard]] QString UserId() const { return session().userId; }
+    // The signed-in member's outbox file for this service; empty when nobody is signed in.
+    [[nodiscard]] QString outboxPath() const;
     [[nodiscard]] QString Token() const { return session().token; }
     [[nodiscard]] QString UserLevel() const { return session().userLevel; }
 
@@ -117,8 +119,10 @@ public:
     // Adds the standard header set to a request, empty values left out.
     void setCustomParams(HttpRequest &request) const;
     [[nodiscard]] std::vector<HttpHeader> headersFor(HeaderSet set) const;
-    // Makes one request the common way and always returns a reply object.
-    [[nodiscard]] Json call(const ServiceCall &call) const;
+    // Makes one request the common way and always returns a reply object. `undelivered`, when given, says
+    // whether the request may never have been taken: the exchange broke, or the service answered with a
+    // server error (5xx). Anything else is the service's final word.
+    [[nodiscard]] Json call(const ServiceCall &call, bool *undelivered = nullptr) const;
 
     // Silence after which the version check gives up (30 s; tests shorten it).
     void setVersionCheckTimeout(std::chrono::milliseconds timeout) { m_versionCheckTimeout = timeout; }
@@ -140,10 +144,10 @@ public:
     [[nodiscard]] Json SearchContentRequest(const QString &field, const QString &keyword, int page) const;
     [[nodiscard]] Json SearchKalimatRequest(const QString &keyword, int page) const;
     [[nodiscard]] Json ReadPermissionRequest(const QString &id_konten) const;
-    [[nodiscard]] Json BookReturnRequest(const QString &id_baca, const QString &id_konten,
-                                         const QString &page_index) const;
-    [[nodiscard]] Json SaveAnnotationRequest(const QString &JSONString) const;
-    [[nodiscard]] Json SaveCopyText(const QString &JSonString) const;
+    [[nodiscard]] Json BookReturnRequest(const QString &id_baca, const QString &id_konten, const QString &page_index,
+                                         bool *undelivered = nullptr) const;
+    [[nodiscard]] Json SaveAnnotationRequest(const QString &JSONString, bool *undelivered = nullptr) const;
+    [[nodiscard]] Json SaveCopyText(const QString &JSonString, bool *undelivered = nullptr) const;
     [[nodiscard]] Json ForgotPasswordRequest(const QString &Username) const;
     [[nodiscard]] Json UpdateReadStatusRequest(const QString &id_baca, const QString &status) const;
     [[nodiscard]] Json Logoutrequest() const;

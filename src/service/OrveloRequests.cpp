@@ -105,22 +105,24 @@ Json TOrveloLib::ReadPermissionRequest(const QString &id_konten) const
     return call({.path = "/api/wl/requestBaca", .fields = {{"id_konten", text(id_konten)}}});
 }
 
-Json TOrveloLib::BookReturnRequest(const QString &id_baca, const QString &id_konten, const QString &page_index) const
+Json TOrveloLib::BookReturnRequest(const QString &id_baca, const QString &id_konten, const QString &page_index,
+                                   bool *undelivered) const
 {
     // The service expects id_konten first, whatever the order of the arguments.
     return call(
         {.path = "/api/wl/bookReturn",
-         .fields = {{"id_konten", text(id_konten)}, {"id_baca", text(id_baca)}, {"page_index", text(page_index)}}});
+         .fields = {{"id_konten", text(id_konten)}, {"id_baca", text(id_baca)}, {"page_index", text(page_index)}}},
+        undelivered);
 }
 
-Json TOrveloLib::SaveAnnotationRequest(const QString &JSONString) const
+Json TOrveloLib::SaveAnnotationRequest(const QString &JSONString, bool *undelivered) const
 {
-    return call({.path = "/api/wl/saveAnotasi", .jsonBody = text(JSONString)});
+    return call({.path = "/api/wl/saveAnotasi", .jsonBody = text(JSONString)}, undelivered);
 }
 
-Json TOrveloLib::SaveCopyText(const QString &JSonString) const
+Json TOrveloLib::SaveCopyText(const QString &JSonString, bool *undelivered) const
 {
-    return call({.path = "/api/wl/copyText", .jsonBody = text(JSonString)});
+    return call({.path = "/api/wl/copyText", .jsonBody = text(JSonString)}, undelivered);
 }
 
 Json TOrveloLib::ForgotPasswordRequest(const QString &Username) const

@@ -21,7 +21,81 @@ bool wellFormedCall(const QString &handler)
     return call.match(handler).hasMatch() || handler == QLatin1String("$('#submitSearch').submit()");
 }
 
+struct Attribute
+{
+    QString name;
+    QString value;
+    QChar quote; // '"', '\'' or none
+};
+
+// The attributes of a start tag as a browser reads them: a name, then perhaps "=" and a value in double
+// quotes, single quotes or none. Text inside a quoted value is never a name, whatever it looks like.
+QList<Attribute> readAttributes(const QString &text)
+{
+    QList<Attribute> attributes;
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    const auto skipSpace = [&] {
+        while (i < size && (text.at(i).isSpace() || text.at(i) == QLatin1Char('/'))) {
+            ++i;
+        }
+    };
+    while (true) {
+        skipSpace();
+        if (i >= size) {
+            return attributes;
+        }
+        Attribute attribute;
+        const qsizetype nameStart = i;
+        // A name may start with "=" (a browser keeps it as part of the name), never with space or "/".
+        ++i;
+        while (i < size && !text.at(i).isSpace() && text.at(i) != QLatin1Char('/') && text.at(i) != QLatin1Char('=')) {
+            ++i;
+        }
+        attribute.name = text.mid(nameStart, i - nameStart);
+        qsizetype afterName = i;
+        while (afterName < size && text.at(afterName).isSpace()) {
+            ++afterName;
+        }
+        if (afterName < size && text.at(afterName) == QLatin1Char('=')) {
+            i = afterName + 1;
+            while (i < size && text.at(i).isSpace()) {
+                ++i;
+            }
+            if (i < size && (text.at(i) == QLatin1Char('"') || text.at(i) == QLatin1Char('\''))) {
+                attribute.quote = text.at(i);
+                const qsizetype end = text.indexOf(attribute.quote, i + 1);
+                const qsizetype stop = end < 0 ? size : end;
+                attribute.value = text.mid(i + 1, stop - i - 1);
+                i = end < 0 ? size : end + 1;
+            } else {
+                const qsizetype valueStart = i;
+                while (i < size && !text.at(i).isSpace()) {
+                    ++i;
+                }
+                attribute.value = text.mid(valueStart, i - valueStart);
+            }
+        }
+        attributes.append(attribute);
+    }
+}
+
 } // namespace
+
+QString checkAttributes(const QString &attributes)
+{
+    for (const Attribute &attribute : readAttributes(attributes)) {
+        if (!attribute.name.startsWith(QLatin1String("on"), Qt::CaseInsensitive)) {
+            continue;
+        }
+        if (attribute.name != QLatin1String("onClick") || attribute.quote != QLatin1Char('"') ||
+            !wellFormedCall(attribute.value)) {
+            const QString quote = attribute.quote.isNull() ? QString() : QString(attribute.quote);
+            return QStringLiteral("bad handler ") + attribute.name + QLatin1Char('=') + quote + attribute.value + quote;
+        }
+    }
+    return {};
+}
 
 int countScripts(const QString &html)
 {
@@ -36,10 +110,6 @@ QString checkPage(const QString &html, int expectedScripts)
     static const QRegularExpression tag(
         QStringLiteral(R"re(<(/?)([A-Za-z][A-Za-z0-9]*)([^>]*)>|<!--.*?-->|<!DOCTYPE[^>]*>)re"),
         QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression handler(QStringLiteral(R"re(\s(on[A-Za-z]+)\s*=\s*"([^"]*)")re"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression anyHandler(QStringLiteral(R"re(\son[A-Za-z]+\s*=)re"),
-                                               QRegularExpression::CaseInsensitiveOption);
     QStringList open;
     qsizetype position = 0;
     while (position < html.size()) {
@@ -54,22 +124,8 @@ QString checkPage(const QString &html, int expectedScripts)
         }
         const bool closing = !match.captured(1).isEmpty();
         if (!closing) {
-            const QString attributes = match.captured(3);
-            int handlers = 0;
-            auto it = handler.globalMatch(attributes);
-            while (it.hasNext()) {
-                const QRegularExpressionMatch h = it.next();
-                ++handlers;
-                if (h.captured(1) != QLatin1String("onClick") || !wellFormedCall(h.captured(2))) {
-                    return QStringLiteral("bad handler %1=\"%2\"").arg(h.captured(1), h.captured(2));
-                }
-            }
-            // Handler names are counted outside the quoted values, where text merely looks like one.
-            QString names = attributes;
-            static const QRegularExpression quoted(QStringLiteral(R"re("[^"]*")re"));
-            names.replace(quoted, QStringLiteral("\"\""));
-            if (int(names.count(anyHandler)) != handlers) {
-                return QStringLiteral("unquoted handler in <%1%2>").arg(name, attributes);
+            if (const QString problem = checkAttributes(match.captured(3)); !problem.isEmpty()) {
+                return problem;
             }
             if (name == QLatin1String("script") || name == QLatin1String("style")) {
                 const qsizetype end = html.indexOf(QStringLiteral("</") + name, position, Qt::CaseInsensitive);

@@ -11,4 +11,7 @@ QString checkPage(const QString &html, int expectedScripts);
 
 int countScripts(const QString &html);
 
+// The attribute text of one start tag: every event handler in it is an onClick with a well-formed call.
+QString checkAttributes(const QString &attributes);
+
 } // namespace enarvi::fuzz
