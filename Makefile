@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
-FUZZERS    := fuzz_reply fuzz_page_writers fuzz_zip fuzz_patterns fuzz_documents fuzz_page_text_frames
+FUZZERS    := fuzz_reply fuzz_page_writers fuzz_zip fuzz_patterns fuzz_documents fuzz_page_text_frames fuzz_outbox
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 

@@ -7,6 +7,7 @@
 #include "ViewDriver.h"
 #include "app/LibraryController.h"
 #include "app/MainWindow.h"
+#include "app/OutboxSender.h"
 #include "app/Startup.h"
 #include "app/SystemShell.h"
 
@@ -34,6 +35,8 @@ protected:
         // The test's own event loops must not end with the main window.
         m_startup->setQuit([this] { ++m_programEnded; });
         ASSERT_EQ(m_startup->prepare(), Startup::Outcome::Running);
+        // The outbox is sent again at sign-in; the once-a-minute passes only where a test asks for them.
+        controller().outboxSender().setInterval(3600 * 1000);
         ASSERT_TRUE(view(1).waitForPage(QStringLiteral("login.html")));
         QObject::connect(&controller(), &LibraryController::taskCompleted,
                          [this](const QString &name) { ++m_completed[name]; });

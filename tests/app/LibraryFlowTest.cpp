@@ -12,7 +12,11 @@
 #include "app/bridge/AppBridge.h"
 #include "app/bridge/LibraryPage.h"
 #include "reader/ReaderPanel.h"
+#include "service/Outbox.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
@@ -262,6 +266,48 @@ TEST_F(LibraryFlow, closingWhileARequestRunsClosesAtOnce)
     QTest::qWait(1200);
     EXPECT_TRUE(m_boxes.shown().empty());
     EXPECT_NE(view(2).fileName(), QStringLiteral("index_detail.html")) << "the late completion wrote nothing";
+}
+
+// An outbox file that cannot be read is set aside with a warning and never stands in the way of signing
+// in; the program that closes with something still waiting says so, and keeps it for the next start.
+TEST_F(LibraryFlow, theOutboxNeverStandsInTheWayAndOutlivesTheProgram)
+{
+    const QString path = Outbox::fileFor(QString::fromStdString(m_service.baseUrl()), QStringLiteral("501"));
+    const QDir folder = QFileInfo(path).absoluteDir();
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    {
+        QFile garbage(path);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("{\"format\": 1, \"items\": [tidak terbaca");
+    }
+    // Another member's outbox is never touched.
+    const QString other = Outbox::fileFor(QString::fromStdString(m_service.baseUrl()), QStringLiteral("502"));
+    ASSERT_TRUE(Outbox(other).add({OutboxItem::copyText(QStringLiteral("{}"))}));
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg && text.startsWith(QLatin1String("Outbox"))) {
+                warnings.append(text);
+            }
+        });
+    signInToHome();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".unreadable-*")}).size(), 1);
+
+    // Something that cannot be sent now: the service refuses nothing, it is simply not there.
+    fault("/api/wl/copyText", {{"status", 503}, {"unprocessed", true}});
+    ASSERT_TRUE(Outbox(path).add({OutboxItem::copyText(QStringLiteral("{\"id_konten\":\"1001\",\"data\":[]}"))}));
+    const size_t boxesBefore = m_boxes.shown().size();
+    EXPECT_TRUE(main().close());
+    ASSERT_EQ(m_boxes.shown().size(), boxesBefore + 1);
+    EXPECT_EQ(m_boxes.texts().last(), kOutboxKeptText);
+    EXPECT_EQ(m_programEnded, 1);
+    EXPECT_EQ(Outbox(path).load().size(), 1u);
+    EXPECT_EQ(Outbox(other).load().size(), 1u);
 }
 
 } // namespace

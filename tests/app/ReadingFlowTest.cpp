@@ -1,10 +1,12 @@
 // Borrowing, reading and returning books end to end: real PDFs from the demo service in the real reader.
 #include "LibraryFixture.h"
 #include "LiveBoxes.h"
+#include "reader/CopyCitation.h"
 #include "reader/PdfView.h"
 #include "reader/ReaderPanel.h"
 #include "reader/ReaderToolbar.h"
 #include "service/OrveloLib.h"
+#include "service/Outbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -367,7 +369,8 @@ TEST_F(ReadingFlow, searchInTheBookPageByPageWithoutWrapping)
     controller().ProcessMessageReceived(7, QStringLiteral("searching"),
                                         {QStringLiteral("rendang"), QStringLiteral("Semua")});
     // The scan may end, and say so, while this box is still up.
-    EXPECT_EQ(m_boxes.texts().value(boxesBefore), QStringLiteral("Harap Tunggu..Sedang Memproses Pencarian Sebelumnya"));
+    EXPECT_EQ(m_boxes.texts().value(boxesBefore),
+              QStringLiteral("Harap Tunggu..Sedang Memproses Pencarian Sebelumnya"));
     ASSERT_TRUE(test::processUntil([&] { return searchDone() == before + 1; }));
     QTest::qWait(200);
     EXPECT_EQ(searchDone(), before + 1) << "the second click was ignored";
@@ -821,6 +824,120 @@ TEST_F(ReadingFlow, aFailedSentenceReadLeavesNothingForTheNextOpening)
     EXPECT_TRUE(view(0)->highlightRects().isEmpty());
     EXPECT_EQ(main().currentView(), &reader());
     returnActiveBook();
+}
+
+// Nothing the member writes is lost: the marks go with every status report, so they are at the service
+// before the loan can end by itself (or the program be killed), and the copied passages go once with the
+// idle return.
+TEST_F(ReadingFlow, marksAreSavedWithTheStatusReportAndTheIdleReturnLosesNothing)
+{
+    read(QStringLiteral("1001"));
+    ASSERT_NE(view(0), nullptr);
+    const auto savedAtService = [&]() -> std::string {
+        const auto saved = m_service.state().annotation("501", "1001");
+        return saved ? saved->dump() : std::string();
+    };
+    const auto report = [&] {
+        const int before = m_readerDone.value(QStringLiteral("Update"));
+        for (int i = 0; i <= 300; ++i) {
+            reader().TimerTick(state(0).TimerChecking);
+        }
+        return test::processUntil([&] { return m_readerDone.value(QStringLiteral("Update")) > before; });
+    };
+    Json mark = Json::object();
+    mark["page"] = 0;
+    mark["type"] = "RECTANGLE";
+    mark["text"] = "tandaPertama";
+    state(0).AnnotationObject["data"].push_back(mark);
+
+    // A report after a mark saves it first: what survives the program being killed now.
+    m_service.clearRequests();
+    ASSERT_TRUE(report());
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/api/wl/saveAnotasi", "/api/wl/updateReadStatus"}));
+    EXPECT_NE(savedAtService().find("tandaPertama"), std::string::npos);
+    // Nothing changed since: the next report is the report alone.
+    m_service.clearRequests();
+    ASSERT_TRUE(report());
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/api/wl/updateReadStatus"}));
+
+    // More marks and a copied passage, then the member leaves the book for half an hour.
+    mark["text"] = "tandaKedua";
+    state(0).AnnotationObject["data"].push_back(mark);
+    recordCopy(state(0).TextCopyObject, QStringLiteral("Halaman 1"), QStringLiteral("kutipanSatuKali"));
+    for (int i = 0; i <= 1800; ++i) {
+        reader().TimerTick(state(0).TimerIdle);
+    }
+    m_service.clearRequests();
+    ASSERT_TRUE(report());
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+    EXPECT_EQ(paths(),
+              (std::vector<std::string>{"/api/wl/saveAnotasi", "/api/wl/updateReadStatus", "/api/wl/copyText"}));
+    EXPECT_NE(bodies("/api/wl/updateReadStatus").at(0).find("status=0"), std::string::npos);
+    EXPECT_NE(savedAtService().find("tandaKedua"), std::string::npos);
+    EXPECT_NE(savedAtService().find("tandaPertama"), std::string::npos);
+    const Json copies = m_service.state().snapshot().value("copies", Json::array());
+    EXPECT_EQ(std::count_if(copies.begin(), copies.end(),
+                            [](const Json &copy) { return copy.dump().find("kutipanSatuKali") != std::string::npos; }),
+              1);
+    expectNothingLeft();
+}
+
+// A return that does not reach the service keeps the loan and both documents in the member's outbox;
+// once the service is back, the next pass sends all three and empties it.
+TEST_F(ReadingFlow, aReturnThatDoesNotGetThroughIsSentAgainFromTheOutbox)
+{
+    const struct
+    {
+        const char *name;
+        nlohmann::json fault;
+    } cases[] = {
+        {"server error", {{"status", 500}, {"unprocessed", true}}},
+        {"connection reset", {{"body", "reset"}, {"unprocessed", true}}},
+    };
+    const Outbox outbox(Outbox::fileFor(QString::fromStdString(m_service.baseUrl()), QStringLiteral("501")));
+    int book = 1021;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string bookId = std::to_string(book++);
+        read(QString::fromStdString(bookId));
+        ASSERT_EQ(reader().OpenBookCount, 1);
+        Json mark = Json::object();
+        mark["page"] = 0;
+        mark["type"] = "HIGHLIGHT";
+        mark["text"] = "tandaTertunda";
+        state(0).AnnotationObject["data"].push_back(mark);
+        recordCopy(state(0).TextCopyObject, QStringLiteral("Halaman 2"), QStringLiteral("kutipanTertunda"));
+
+        fault("/api/wl/bookReturn", row.fault);
+        const size_t boxesBefore = m_boxes.shown().size();
+        returnActiveBook();
+        ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+        expectNothingLeft();
+        ASSERT_EQ(m_boxes.shown().size(), boxesBefore + 2) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Pengembalian buku belum terkirim")));
+        const std::vector<OutboxItem> waiting = outbox.load();
+        ASSERT_EQ(waiting.size(), 3u);
+        EXPECT_EQ(waiting[0].kind, OutboxItem::Kind::BookReturn);
+        EXPECT_EQ(waiting[1].kind, OutboxItem::Kind::Annotations);
+        EXPECT_EQ(waiting[2].kind, OutboxItem::Kind::CopyText);
+        EXPECT_EQ(m_service.state().openLoans(bookId), 1) << "the service never heard of the return";
+
+        // The service comes back; within the retry period everything arrives, once.
+        m_service.faults().clear();
+        m_service.clearRequests();
+        controller().outboxSender().setInterval(300);
+        ASSERT_TRUE(test::processUntil([&] { return outbox.isEmpty(); }, std::chrono::seconds(20)));
+        controller().outboxSender().setInterval(3600 * 1000);
+        ASSERT_TRUE(test::processUntil([&] { return !controller().outboxSender().passRunning(); }));
+        EXPECT_EQ(m_service.state().openLoans(bookId), 0);
+        const auto saved = m_service.state().annotation("501", bookId);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_NE(saved->dump().find("tandaTertunda"), std::string::npos);
+        EXPECT_EQ(bodies("/api/wl/bookReturn").size(), 1u);
+        EXPECT_EQ(bodies("/api/wl/saveAnotasi").size(), 1u);
+        EXPECT_EQ(bodies("/api/wl/copyText").size(), 1u);
+        EXPECT_EQ(m_boxes.shown().size(), boxesBefore + 2) << "nothing refused, nothing more to say";
+    }
 }
 
 } // namespace

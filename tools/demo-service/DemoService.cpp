@@ -291,6 +291,10 @@ void DemoService::route(const char *method, const std::string &pattern, Handler 
 {
     auto wrapped = [this, handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
         Json reply;
+        if (const auto fault = m_faults.find(request.path); fault && fault->unprocessed) {
+            send(request, response, failure("Layanan sedang tidak tersedia"));
+            return;
+        }
         try {
             reply = handler(request);
         } catch (const BadRequest &error) {

@@ -28,6 +28,7 @@ Fault FaultTable::fromJson(const nlohmann::json &spec)
     fault.status = spec.value("status", 0);
     fault.body = spec.value("body", std::string());
     fault.dripMs = spec.value("drip_ms", 0);
+    fault.unprocessed = spec.value("unprocessed", false);
     if (spec.contains("code") && spec["code"].is_string()) {
         fault.code = spec["code"].get<std::string>();
     }

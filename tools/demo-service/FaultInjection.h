@@ -18,6 +18,9 @@ struct Fault
     // both: "reset" (the whole length is promised, the connection drops halfway); "" keeps the content.
     std::string body;
     int dripMs = 0; // above 0: the body goes out one byte at a time, this many milliseconds apart
+    // The request never reaches the library's logic (the service is down behind its front): nothing is
+    // stored, and the reply is whatever the fault makes of a failure.
+    bool unprocessed = false;
     std::optional<std::string> code;
     std::optional<std::string> msg;
     std::optional<nlohmann::json> rawBody; // exact JSON to send instead
