@@ -41,7 +41,8 @@ test-main: build
 # Every test once more under AddressSanitizer + UndefinedBehaviorSanitizer. The GUI and end-to-end
 # suites are where message boxes run nested event loops and where use-after-free shows. Leaks are
 # checked in the unit tests only: Qt WebEngine's browser side, which runs inside the test process,
-# keeps its own allocations until exit.
+# keeps its own allocations until exit; and its Chromium frees some objects with a mismatched size (a
+# report inside the distribution's library, not ours), so that one check is off there.
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENARVI_SANITIZE_ADDRESS=ON -DENARVI_BUILD_BENCHMARKS=OFF
 
@@ -49,7 +50,7 @@ asan test-asan: bootstrap $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests gui_tests e2e_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -L unit --output-on-failure -j 2
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		$(XVFB) ctest -L 'gui|e2e' --output-on-failure -j 2
 
 # Everything that hands work between threads, under ThreadSanitizer.

@@ -92,6 +92,9 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
     const TDetailBook book = TDetailBook::fromReplies(detail, Json::object());
 
     PdfView *view = createView(slot);
+    // Nothing should free the view while the member answers the resume question, but a box runs the
+    // whole program underneath.
+    const QPointer<PdfView> asked(view);
     PageControl1->setTabVisible(slot, true);
     // A title's "&" is text, not a keyboard mnemonic.
     PageControl1->setTabText(slot, QString(book.judul).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -114,10 +117,16 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
         pageBox = showPageBox(0, book.halaman_total);
     } else if (showBox(BoxKind::Confirmation, QStringLiteral("Lanjut ke halaman terakhir yang anda baca?"),
                        BoxButtons::YesNo) == BoxAnswer::Yes) {
+        if (!asked) {
+            return QStringLiteral("The book was closed while it opened");
+        }
         view->setPageIndex(opening.savedPageIndex);
         pageBox = showPageBox(opening.savedPageIndex, book.halaman_total);
     } else {
         pageBox = showPageBox(0, book.halaman_total);
+    }
+    if (!asked) {
+        return QStringLiteral("The book was closed while it opened");
     }
 
     auto owned = std::make_unique<TReaderSettings>();

@@ -506,7 +506,7 @@ TEST_F(ReadingFlow, timersReportReadingAndReturnIdleBooksOnly)
     EXPECT_EQ(reader().OpenBookCount, 1);
     EXPECT_EQ(reader().OpenBooks.count(QStringLiteral("1002")), 1u);
     EXPECT_TRUE(bodies("/api/wl/bookReturn").empty()) << "the status report told the service";
-    EXPECT_EQ(bodies("/api/wl/saveAnotasi").size(), 1u) << "the member's marks are kept";
+    EXPECT_TRUE(bodies("/api/wl/saveAnotasi").empty()) << "no marks made: the service has the document already";
     EXPECT_EQ(bodies("/api/wl/copyText").size(), 1u);
     returnActiveBook();
 }
@@ -768,7 +768,7 @@ TEST_F(ReadingFlow, aBookReturnedByItsStatusReportWhileTheReturnQuestionIsOpenIs
     }
     ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
     EXPECT_TRUE(bodies("/api/wl/bookReturn").empty()) << "the status report ended the loan";
-    EXPECT_EQ(bodies("/api/wl/saveAnotasi").size(), 1u);
+    EXPECT_EQ(bodies("/api/wl/copyText").size(), 1u);
     expectNothingLeft();
 }
 

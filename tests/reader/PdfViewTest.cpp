@@ -199,7 +199,10 @@ TEST_F(PdfViewTest, aPageLargerThanTheViewShowsThePartInViewFirst)
             // Scrolling a little, within the part, and staying renders no whole 350 MB image ahead of need.
             m_view.verticalScrollBar()->setValue(m_view.verticalScrollBar()->value() + 20);
             QTest::qWait(600);
+#if !defined(__SANITIZE_ADDRESS__)
+            // AddressSanitizer keeps freed memory in quarantine: the peak says nothing under it.
             EXPECT_LT(peakMemoryBytes() - peakBefore, 64 * 1024 * 1024);
+#endif
         }
     }
     m_view.setZoomPercent(100);
