@@ -5,6 +5,7 @@
 #endif
 
 #include <QByteArray>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -28,6 +29,7 @@ struct Transfer
     QByteArray bytes;
     std::string statusLine;
     bool readTimedOut = false;
+    bool outOfMemory = false;
     curl_off_t lastReceived = -1;
     curl_off_t lastSent = -1;
     std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
@@ -53,10 +55,16 @@ void adviseLargeBuffer([[maybe_unused]] char *data, [[maybe_unused]] size_t leng
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *transfer = static_cast<Transfer *>(user);
-    if (transfer->request->bodyAsBytes) {
-        transfer->bytes.append(data, qsizetype(size * count));
-    } else {
-        transfer->body.append(data, size * count);
+    // Nothing may be thrown through libcurl: a reply too large for memory ends this request only.
+    try {
+        if (transfer->request->bodyAsBytes) {
+            transfer->bytes.append(data, qsizetype(size * count));
+        } else {
+            transfer->body.append(data, size * count);
+        }
+    } catch (const std::bad_alloc &) {
+        transfer->outOfMemory = true;
+        return 0;
     }
     return size * count;
 }
@@ -78,13 +86,21 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
             }
             unsigned long long length = 0;
             const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
-            constexpr unsigned long long kMaxReserve = 1ULL << 31;
-            if (ec == std::errc() && end != digits.data() && length < kMaxReserve) {
-                if (transfer->request->bodyAsBytes) {
-                    transfer->bytes.reserve(qsizetype(length));
-                    adviseLargeBuffer(transfer->bytes.data(), size_t(length));
-                } else {
-                    transfer->body.reserve(static_cast<size_t>(length));
+            // A reply is sized up to what a reply can plausibly be; past that it grows as bytes arrive,
+            // so a claimed length alone never takes the memory. A book file may be large.
+            constexpr unsigned long long kMaxFileReserve = 1ULL << 31;
+            constexpr unsigned long long kMaxReplyReserve = 16ULL << 20;
+            if (ec == std::errc() && end != digits.data()) {
+                try {
+                    if (transfer->request->bodyAsBytes && length < kMaxFileReserve) {
+                        transfer->bytes.reserve(qsizetype(length));
+                        adviseLargeBuffer(transfer->bytes.data(), size_t(length));
+                    } else if (!transfer->request->bodyAsBytes) {
+                        transfer->body.reserve(static_cast<size_t>(std::min(length, kMaxReplyReserve)));
+                    }
+                } catch (const std::bad_alloc &) {
+                    transfer->outOfMemory = true;
+                    return 0;
                 }
             }
         }
@@ -132,7 +148,34 @@ std::string statusText(const std::string &statusLine, long status)
     return statusLine.empty() ? "HTTP error " + std::to_string(status) : statusLine;
 }
 
+bool isRedirect(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 } // namespace
+
+std::string redirectRefusal(const HttpRequest &request, const std::string &from, const std::string &to)
+{
+    const QUrl origin(QString::fromStdString(from));
+    const QUrl target(QString::fromStdString(to));
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        return "Redirect to an address that is not http or https refused";
+    }
+    const auto port = [](const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    const bool carriesSecrets = !request.headers.empty() || request.method == HttpRequest::Method::Post ||
+                                !request.parts.empty() || !request.body.empty();
+    if (carriesSecrets) {
+        if (scheme != origin.scheme().toLower() || target.host().toLower() != origin.host().toLower() ||
+            port(target) != port(origin)) {
+            return "Redirect to another server refused (" + target.host().toStdString() + ")";
+        }
+    } else if (origin.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http")) {
+        return "Redirect from https to plain http refused";
+    }
+    return {};
+}
 
 HttpResponse performHttp(const HttpRequest &request)
 {
@@ -152,9 +195,12 @@ HttpResponse performHttp(const HttpRequest &request)
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed below, hop by hop, where each target can be checked.
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    if (request.keepsCookies) {
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    }
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (const char *caBundle = std::getenv("ENARVI_CA_BUNDLE"); caBundle && *caBundle) {
@@ -219,12 +265,40 @@ HttpResponse performHttp(const HttpRequest &request)
     }
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
 
-    const CURLcode result = curl_easy_perform(handle);
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    std::string url = request.url;
+    CURLcode result = CURLE_OK;
+    constexpr int kMostRedirects = 10;
+    for (int hop = 0;; ++hop) {
+        result = curl_easy_perform(handle);
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+        char *location = nullptr;
+        if (result != CURLE_OK || !isRedirect(response.status) ||
+            curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr) {
+            break;
+        }
+        const std::string target = location;
+        std::string refusal = hop >= kMostRedirects ? std::string("Too many redirects") : redirectRefusal(request, url, target);
+        if (!refusal.empty()) {
+            response.transportFailed = true;
+            response.error = std::move(refusal);
+            return response;
+        }
+        url = target;
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        // As browsers do: 307 and 308 repeat the request as it was, the others fetch the target.
+        if (response.status != 307 && response.status != 308 && request.method == HttpRequest::Method::Post) {
+            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        }
+        transfer.body.clear();
+        transfer.bytes.clear();
+        transfer.statusLine.clear();
+    }
 
     if (result != CURLE_OK) {
         response.transportFailed = true;
-        if (transfer.readTimedOut) {
+        if (transfer.outOfMemory) {
+            response.error = "The reply is too large for the memory available.";
+        } else if (transfer.readTimedOut) {
             response.error = "Read timed out.";
         } else if (result == CURLE_ABORTED_BY_CALLBACK) {
             response.error = "The request was cancelled.";

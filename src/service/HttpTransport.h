@@ -49,6 +49,8 @@ struct HttpRequest
     // The body goes into HttpResponse::bytes instead of `body`, for a caller that keeps it as a byte array:
     // a large file is then written once, into memory sized from Content-Length, and never copied.
     bool bodyAsBytes = false;
+    // Cookies the server sets are sent back on later hops of this transfer (redirects).
+    bool keepsCookies = false;
 };
 
 struct HttpResponse
@@ -63,9 +65,14 @@ struct HttpResponse
     std::string error;
 };
 
-// One blocking HTTP exchange on its own connection. Certificates are always verified; only http and
-// https are spoken, also across redirects.
+// One blocking HTTP exchange on its own connection, in HTTP/1.1 (header names go out as written).
+// Certificates are always verified; only http and https are spoken. A request that carries headers or a
+// body follows a redirect only to the same scheme, host and port, so no session header or password goes
+// anywhere else; any other request follows up to 10 redirects, but never from https to http. A redirect
+// refused ends the request as a transport failure that says why.
 HttpResponse performHttp(const HttpRequest &request);
+// Why performHttp does not follow this request's redirect from `from` to `to`; empty when it does.
+std::string redirectRefusal(const HttpRequest &request, const std::string &from, const std::string &to);
 
 // application/x-www-form-urlencoded in UTF-8, fields in the given order; empty values are still sent.
 std::string formUrlEncode(const FormFields &fields);

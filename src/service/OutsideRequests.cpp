@@ -26,6 +26,7 @@ HttpResponse downloadBookFile(const TOrveloLib &lib, const QString &fileName,
     request.progress = std::move(progress);
     request.cancelled = std::move(cancelled);
     request.bodyAsBytes = true;
+    request.keepsCookies = true;
     return performHttp(request);
 }
 

@@ -90,6 +90,12 @@ void RecordingServer::respondWith(WireResponse response)
     m_response = std::move(response);
 }
 
+void RecordingServer::respondOnceWith(WireResponse response)
+{
+    std::lock_guard lock(m_mutex);
+    m_once = std::move(response);
+}
+
 std::vector<WireRequest> RecordingServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -176,7 +182,7 @@ void RecordingServer::handle(int client)
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);
-        response = m_response;
+        response = m_once ? *std::exchange(m_once, std::nullopt) : m_response;
     }
     const auto deadline = std::chrono::steady_clock::now() + response.delay;
     while (!m_stopping && (response.silent || std::chrono::steady_clock::now() < deadline)) {
@@ -188,6 +194,8 @@ void RecordingServer::handle(int client)
     const std::string statusAndHeaders = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
                                          "\r\nContent-Type: " + response.contentType +
                                          "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                                         (response.location.empty() ? std::string()
+                                                                    : "\r\nLocation: " + response.location) +
                                          "\r\nConnection: close\r\n\r\n";
     const auto sendAll = [client](const char *data, size_t size) {
         size_t sent = 0;

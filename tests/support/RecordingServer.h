@@ -38,6 +38,8 @@ struct WireResponse
     std::chrono::milliseconds drip{0};
     // Sends the headers and this many body bytes, then resets the connection.
     std::optional<size_t> resetAfter;
+    // A Location header (redirects).
+    std::string location;
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 that records every request as raw as it came.
@@ -53,6 +55,8 @@ public:
     [[nodiscard]] std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
     void respondWith(WireResponse response);
+    // The next request gets this answer once; later ones the usual one.
+    void respondOnceWith(WireResponse response);
     [[nodiscard]] std::vector<WireRequest> requests() const;
     [[nodiscard]] WireRequest lastRequest() const;
     void clear();
@@ -67,6 +71,7 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     WireResponse m_response;
+    std::optional<WireResponse> m_once;
     std::vector<WireRequest> m_requests;
 };
 
