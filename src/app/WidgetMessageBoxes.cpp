@@ -5,11 +5,13 @@
 
 namespace enarvi {
 
-BoxAnswer WidgetMessageBoxes::show(BoxKind kind, const QString &text, BoxButtons buttons)
+BoxAnswer WidgetMessageBoxes::show(BoxKind kind, const QString &text, BoxButtons buttons, const QString &title)
 {
     QMessageBox box(QApplication::activeWindow());
+    // Service messages land here: "Stok <b>habis</b>" is shown as written, never rendered.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     switch (kind) {
     case BoxKind::Warning:
         box.setIcon(QMessageBox::Warning);

@@ -8,7 +8,7 @@ namespace enarvi {
 class WidgetMessageBoxes final : public MessageBoxes
 {
 public:
-    BoxAnswer show(BoxKind kind, const QString &text, BoxButtons buttons) override;
+    BoxAnswer show(BoxKind kind, const QString &text, BoxButtons buttons, const QString &title) override;
 };
 
 } // namespace enarvi

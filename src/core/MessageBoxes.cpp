@@ -10,7 +10,7 @@ namespace {
 class StandardErrorBoxes final : public MessageBoxes
 {
 public:
-    BoxAnswer show(BoxKind, const QString &text, BoxButtons buttons) override
+    BoxAnswer show(BoxKind, const QString &text, BoxButtons buttons, const QString &) override
     {
         QTextStream(stderr) << text << Qt::endl;
         return buttons == BoxButtons::YesNo || buttons == BoxButtons::Yes ? BoxAnswer::Yes : BoxAnswer::Ok;

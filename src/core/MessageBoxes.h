@@ -14,16 +14,19 @@ class MessageBoxes
 {
 public:
     virtual ~MessageBoxes() = default;
-    virtual BoxAnswer show(BoxKind kind, const QString &text, BoxButtons buttons) = 0;
+    // The text is shown as plain text, whatever it holds (a service message is never rendered as markup).
+    // An empty title is the program's name.
+    virtual BoxAnswer show(BoxKind kind, const QString &text, BoxButtons buttons, const QString &title) = 0;
 };
 
 // The program-wide seam. Without an installed one, boxes go to standard error and take the first button.
 MessageBoxes &messageBoxes();
 void setMessageBoxes(MessageBoxes *boxes);
 
-inline BoxAnswer showBox(BoxKind kind, const QString &text, BoxButtons buttons = BoxButtons::Ok)
+inline BoxAnswer showBox(BoxKind kind, const QString &text, BoxButtons buttons = BoxButtons::Ok,
+                         const QString &title = {})
 {
-    return messageBoxes().show(kind, text, buttons);
+    return messageBoxes().show(kind, text, buttons, title);
 }
 
 } // namespace enarvi

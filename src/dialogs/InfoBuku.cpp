@@ -163,7 +163,8 @@ void TFormInfoBuku::btnClick(int style)
     }
     file.close();
     const QString full = QFileInfo(path).absoluteFilePath();
-    showBox(BoxKind::Information, QStringLiteral("Berhasil Disimpan Di : ") + full);
+    showBox(BoxKind::Information, QStringLiteral("Berhasil Disimpan Di : ") + full, BoxButtons::Ok,
+            QStringLiteral("Informasi"));
     if (openFile) {
         openFile(full);
     }

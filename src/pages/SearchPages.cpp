@@ -8,17 +8,38 @@
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
 
+#include <cmath>
+
 namespace enarvi {
 namespace {
 
-long long totalRows(const TOrveloLib &lib)
+// More results than any library holds: a reply claiming them is broken, and its page links would never
+// end (a loop the window waits on, and memory without end).
+constexpr double kMostResults = 1e6;
+
+// The count as the reply gives it, shown as it stands ("25.0" stays "25.0").
+QString totalRowsText(const TOrveloLib &lib)
 {
-    return replyText(lib.SearchContentJson(), "total_rows").toLongLong();
+    return replyTextOr(lib.SearchContentJson(), "total_rows");
 }
 
-void pagination(PageFile &page, long long total, int current, const QString &keyword, const QString &field)
+// Ten results to a page; page links only when the count is a number.
+long long resultPages(const QString &total)
 {
-    const long long pages = total <= 0 ? 0 : (total + 9) / 10;
+    bool isNumber = false;
+    const double value = total.toDouble(&isNumber);
+    if (!isNumber || !(value > 0)) {
+        return 0;
+    }
+    if (value > kMostResults) {
+        throw ReplyError("The number of results is out of range: " + total.left(40).toStdString());
+    }
+    return (static_cast<long long>(std::ceil(value)) + 9) / 10;
+}
+
+void pagination(PageFile &page, const QString &total, int current, const QString &keyword, const QString &field)
+{
+    const long long pages = resultPages(total);
     page << QLatin1String("<div class=\"row\">") << QLatin1String("<div class=\"text-center\">")
          << QLatin1String("<ul class=\"pagination\">");
     for (long long n = 1; n <= pages; ++n) {
@@ -52,7 +73,9 @@ void searchHead(PageFile &page, const TOrveloLib &lib, bool sectionMargin)
 void renderSearchResult(const TOrveloLib &lib, Browser &Chr, int Page, const QString &Keyword, const QString &Field)
 {
     runWriter(QStringLiteral("Error Exception #3216 : "), [&] {
-        const long long total = totalRows(lib);
+        const QString total = totalRowsText(lib);
+        // An absurd count is the reply's error, found before anything is written.
+        (void)resultPages(total);
         PageFile page(pagePath(lib, QStringLiteral("search_result.html")));
         searchHead(page, lib, true);
         parts::pageHeader(page, lib, {.variant = parts::HeaderVariant::ChartAndSearch, .keyword = Keyword});
@@ -61,7 +84,7 @@ void renderSearchResult(const TOrveloLib &lib, Browser &Chr, int Page, const QSt
              << QLatin1String("<ol class=\"breadcrumb\">")
              << QLatin1String("<li class=\"breadcrumb-item\"><a href=\"#\" onClick=\"app.back()\">Home</a></li>")
              << QStringLiteral("<li class=\"breadcrumb-item active\">Hasil Pencarian : %1 ( Found : %2 Records )</li>")
-                    .arg(sanitizeMarkup(Keyword), QString::number(total))
+                    .arg(sanitizeMarkup(Keyword), htmlEscape(total))
              << QLatin1String("</ol>") << QLatin1String("</div>")
              << QLatin1String("<div class=\"row small-gutters multiple-items\" id=\"contents\">");
         for (const Json &book : arrayMember(lib.SearchContentJson(), "data")) {
@@ -83,7 +106,9 @@ void renderSearchResult(const TOrveloLib &lib, Browser &Chr, int Page, const QSt
 void renderSearchKalimatResult(const TOrveloLib &lib, Browser &Chr, int page, const QString &keyword)
 {
     runWriter(QStringLiteral("Error Exception #3391 : "), [&] {
-        const long long total = totalRows(lib);
+        const QString total = totalRowsText(lib);
+        // An absurd count is the reply's error, found before anything is written.
+        (void)resultPages(total);
         PageFile file(pagePath(lib, QStringLiteral("search_kalimat_result.html")));
         searchHead(file, lib, false);
         parts::pageHeader(file, lib,
@@ -95,7 +120,7 @@ void renderSearchKalimatResult(const TOrveloLib &lib, Browser &Chr, int page, co
              << QLatin1String("<li class=\"breadcrumb-item\"><a href=\"#\" onClick=\"app.back()\">Home</a></li>")
              << QStringLiteral(
                     "<li class=\"breadcrumb-item active\">Hasil Pencarian Kalimat : %1 ( Found %2 Records)</li>")
-                    .arg(sanitizeMarkup(keyword), QString::number(total))
+                    .arg(sanitizeMarkup(keyword), htmlEscape(total))
              << QLatin1String("</ol>") << QLatin1String("</div>") << QLatin1String("<div class=\"row\">")
              << QLatin1String("<div id=\"listChart\" class=\"col-sm-10 col-sm-offset-1 list-chart\">");
         for (const Json &match : arrayMember(lib.SearchContentJson(), "data")) {

@@ -53,6 +53,7 @@ void LiveBoxes::look()
         return;
     }
     m_answered.append(box->text());
+    m_allPlainText = m_allPlainText && box->textFormat() == Qt::PlainText;
     m_script.pop_front();
     m_seen = nullptr;
     // Queued, as a click from the window system is: the watch's own tick must not run the box's end.

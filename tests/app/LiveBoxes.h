@@ -26,6 +26,8 @@ public:
     void answer(QMessageBox::StandardButton button, std::function<bool()> when = {});
     // Texts of the boxes answered so far, in the order they were answered.
     [[nodiscard]] QStringList answered() const { return m_answered; }
+    // True when every box answered showed its text as plain text (never rendered as markup).
+    [[nodiscard]] bool allPlainText() const { return m_allPlainText; }
     [[nodiscard]] bool allAnswered() const { return m_script.empty(); }
 
 private:
@@ -40,6 +42,7 @@ private:
     MessageBoxes *m_previous;
     std::deque<Step> m_script;
     QStringList m_answered;
+    bool m_allPlainText = true;
     QTimer m_watch;
     QMessageBox *m_seen = nullptr;
     int m_seenFor = 0;

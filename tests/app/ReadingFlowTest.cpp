@@ -730,6 +730,7 @@ TEST_F(ReadingFlow, aSearchThatFindsNothingIsAnsweredOnALiveBoxAndTheBookStillGo
         ASSERT_TRUE(test::processUntil(
             [&] { return live.allAnswered() && m_readerDone.value(QStringLiteral("searchWorker")) > before; }));
         EXPECT_EQ(live.answered(), QStringList{QStringLiteral("Tidak Ditemukan")});
+        EXPECT_TRUE(live.allPlainText());
     }
     EXPECT_EQ(view(0)->pageIndex(), 0);
     m_service.clearRequests();

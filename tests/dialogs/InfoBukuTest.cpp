@@ -101,6 +101,7 @@ TEST_F(InfoBuku, savingWritesTheCitationAndOpensIt)
     EXPECT_EQ(saved.readAll(),
               QByteArray("\xEF\xBB\xBF") + QStringLiteral("Soewitomo. <i>Resep Nénék</i>.").toUtf8() + "\r\n");
     EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Berhasil Disimpan Di : ") + path});
+    EXPECT_EQ(m_boxes.shown().back().title, QStringLiteral("Informasi"));
     EXPECT_EQ(opened, QStringList{path});
 
     // Cancelled: nothing; a file that cannot be written: an error box, no success, nothing opened.

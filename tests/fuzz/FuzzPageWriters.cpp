@@ -22,7 +22,7 @@ using namespace enarvi;
 class QuietBoxes final : public MessageBoxes
 {
 public:
-    BoxAnswer show(BoxKind, const QString &, BoxButtons) override { return BoxAnswer::Ok; }
+    BoxAnswer show(BoxKind, const QString &, BoxButtons, const QString &) override { return BoxAnswer::Ok; }
 };
 
 class ScriptRecorder final : public Browser
@@ -64,7 +64,7 @@ Json replyAround(const Json &v)
                 {"msg", v},
                 {"count", 10},
                 {"total", 1},
-                {"total_rows", 25},
+                {"total_rows", v},
                 {"data", Json::array({{{"id", v}, {"judul_section", v}, {"rows", Json::array({book(v)})}}, book(v)})},
                 {"data_departemen", Json::array({department})}};
 }

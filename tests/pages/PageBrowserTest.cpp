@@ -371,19 +371,27 @@ TEST_F(PageFixture, searchResultsAndTheirPagination)
 {
     struct Case
     {
-        int totalRows;
+        Json totalRows; // null: the member is absent
         int page;
+        QString shown;
         QStringList links;
     };
     const Case cases[] = {
-        {0, 1, {}},
-        {10, 1, {QStringLiteral("1")}},
-        {25, 2, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+        {0, 1, QStringLiteral("0"), {}},
+        {10, 1, QStringLiteral("10"), {QStringLiteral("1")}},
+        {nullptr, 1, QString(), {}},
+        {25.0, 1, QStringLiteral("25.0"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+        {"<b>12</b>", 1, QStringLiteral("<b>12</b>"), {}},
+        {25, 2, QStringLiteral("25"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
     };
     for (const Case &row : cases) {
-        SCOPED_TRACE(row.totalRows);
+        SCOPED_TRACE(row.totalRows.dump());
         Json reply = lib().SearchContentRequest(QStringLiteral("Semua"), QStringLiteral("a"), 1);
-        reply["total_rows"] = row.totalRows;
+        if (row.totalRows.is_null()) {
+            reply.erase("total_rows");
+        } else {
+            reply["total_rows"] = row.totalRows;
+        }
         lib().setSearchContentJson(reply);
         show([&] { renderSearchResult(lib(), probe(), row.page, QStringLiteral("a'b"), QStringLiteral("Semua")); });
         EXPECT_EQ(eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('.pagination li'), "
@@ -391,7 +399,7 @@ TEST_F(PageFixture, searchResultsAndTheirPagination)
                       .toStringList(),
                   row.links);
         EXPECT_EQ(text(QStringLiteral(".breadcrumb .active")),
-                  QStringLiteral("Hasil Pencarian : a'b ( Found : %1 Records )").arg(row.totalRows));
+                  QStringLiteral("Hasil Pencarian : a'b ( Found : %1 Records )").arg(row.shown));
         EXPECT_EQ(eval(QStringLiteral("$('#keyword').val()")).toString(), QStringLiteral("a'b"));
     }
     EXPECT_EQ(count(QStringLiteral(".pagination li.active")), 1);
@@ -402,6 +410,21 @@ TEST_F(PageFixture, searchResultsAndTheirPagination)
     EXPECT_EQ(click(QStringLiteral("#contents .list-item a")),
               QJsonArray{call("detailFromSearch", {replyText(book, "id_konten")})});
     screenshot(QStringLiteral("search"));
+
+    // A count no library has is the reply's error: the member is told, and no endless page links are made.
+    const Json before = lib().SearchContentJson();
+    for (const Json &absurd : {Json(1e13), Json(9223372036854775807LL), Json("1e300")}) {
+        SCOPED_TRACE(absurd.dump());
+        Json reply = before;
+        reply["total_rows"] = absurd;
+        lib().setSearchContentJson(reply);
+        renderSearchResult(lib(), probe(), 1, QStringLiteral("a"), QStringLiteral("Semua"));
+        ASSERT_FALSE(m_boxes.shown().empty());
+        EXPECT_TRUE(m_boxes.texts().last().startsWith(
+            QStringLiteral("Error Exception #3216 : The number of results is out of range")))
+            << m_boxes.texts().last().toStdString();
+    }
+    m_boxes.forgetShown();
 
     lib().setSearchContentJson(lib().SearchKalimatRequest(QStringLiteral("kunang"), 1));
     show([&] { renderSearchKalimatResult(lib(), probe(), 1, QStringLiteral("kunang")); });

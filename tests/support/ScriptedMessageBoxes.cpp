@@ -53,12 +53,12 @@ void ScriptedMessageBoxes::answerNextWhen(BoxAnswer answer, std::function<bool()
     m_answers.push_back({answer, std::move(until)});
 }
 
-BoxAnswer ScriptedMessageBoxes::show(BoxKind kind, const QString &text, BoxButtons buttons)
+BoxAnswer ScriptedMessageBoxes::show(BoxKind kind, const QString &text, BoxButtons buttons, const QString &title)
 {
     Answer answer{buttons == BoxButtons::YesNo || buttons == BoxButtons::Yes ? BoxAnswer::Yes : BoxAnswer::Ok, {}};
     {
         std::lock_guard lock(m_mutex);
-        m_shown.push_back({kind, text, buttons});
+        m_shown.push_back({kind, text, buttons, title});
         if (!m_answers.empty()) {
             answer = std::move(m_answers.front());
             m_answers.pop_front();
@@ -70,6 +70,12 @@ BoxAnswer ScriptedMessageBoxes::show(BoxKind kind, const QString &text, BoxButto
     std::lock_guard lock(m_mutex);
     --m_open;
     return answer.answer;
+}
+
+void ScriptedMessageBoxes::forgetShown()
+{
+    std::lock_guard lock(m_mutex);
+    m_shown.clear();
 }
 
 std::vector<ShownBox> ScriptedMessageBoxes::shown() const

@@ -23,6 +23,7 @@ struct ShownBox
     BoxKind kind;
     QString text;
     BoxButtons buttons;
+    QString title;
 };
 
 // Answers message boxes from a script instead of a person, and remembers every box shown.
@@ -45,9 +46,11 @@ public:
     void setThinkingTime(std::chrono::milliseconds time) { m_thinkingTime = time; }
     void answerAtOnce() { m_thinkingTime = std::chrono::milliseconds(0); }
 
-    BoxAnswer show(BoxKind kind, const QString &text, BoxButtons buttons) override;
+    BoxAnswer show(BoxKind kind, const QString &text, BoxButtons buttons, const QString &title) override;
 
     [[nodiscard]] std::vector<ShownBox> shown() const;
+    // Forgets the boxes shown so far (a test that expected them).
+    void forgetShown();
     [[nodiscard]] QStringList texts() const;
     // Boxes open right now (a box opened while another one waits counts twice).
     [[nodiscard]] int openBoxes() const;
