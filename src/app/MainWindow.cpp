@@ -118,22 +118,29 @@ void TFormMain::buildReaderView()
 
 void TFormMain::FormCreate()
 {
-    // The settings request runs off the main thread; start-up waits for it while the splash paints.
-    auto reply = std::make_shared<Json>();
-    auto *task = new BackgroundTask(
-        QStringLiteral("clientSettings"), {},
-        [lib = m_lib, reply](const TaskContext &) { *reply = lib->getClientJson(); }, this);
-    connect(task, &BackgroundTask::finished, this, [this, task, reply] {
-        task->deleteLater();
-        m_lib->setClientJson(std::move(*reply));
-        m_settingsReady = true;
-    });
-    task->start();
+    try {
+        // The settings request runs off the main thread; start-up waits for it while the splash paints.
+        auto reply = std::make_shared<Json>();
+        auto *task = new BackgroundTask(
+            QStringLiteral("clientSettings"), {},
+            [lib = m_lib, reply](const TaskContext &) { *reply = lib->getClientJson(); }, this);
+        connect(task, &BackgroundTask::finished, this, [this, task, reply] {
+            task->deleteLater();
+            m_lib->setClientJson(std::move(*reply));
+            m_settingsReady = true;
+        });
+        task->start();
 
-    loadPageFile(1, QStringLiteral("loading.html"));
-    m_lib->clHighlighter = 65535;
-    m_lib->clRectangle = 255;
-    m_lib->clPen = 16711680;
+        loadPageFile(1, QStringLiteral("loading.html"));
+        m_lib->clHighlighter = 65535;
+        m_lib->clRectangle = 255;
+        m_lib->clPen = 16711680;
+    } catch (const std::exception &failure) {
+        showBox(BoxKind::Warning, QStringLiteral("Startup Error : ") + QString::fromUtf8(failure.what()));
+        // Start-up must not wait for settings that will never come.
+        m_settingsReady = true;
+        close();
+    }
 }
 
 void TFormMain::showEvent(QShowEvent *event)

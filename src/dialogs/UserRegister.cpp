@@ -229,6 +229,8 @@ void TFormRegistrasi::FormShow()
     setBusyLabelsVisible(false);
     cmbPekerjaan->clear();
     cmbPekerjaan->addItems(listPekerjaan());
+    // Filling a list selects its first entry: the member chooses, as with "Pendidikan".
+    cmbPekerjaan->setCurrentIndex(-1);
     if (m_task) {
         return;
     }
@@ -264,13 +266,10 @@ void TFormRegistrasi::startRegionRequest(Level level, const QString &parentId)
         name, {{QStringLiteral("id"), parentId}},
         [lib = m_lib, level, parentId, outcome](const TaskContext &) {
             const Json reply = regionListRequest(*lib, RegionLevel(level), parentId);
-            if (!isSuccess(reply)) {
-                outcome->error = replyMessage(reply);
-                return;
-            }
-            const auto data = reply.find("data");
+            // The list is read from "data" whatever the reply's other members say.
+            const auto data = reply.is_object() ? reply.find("data") : reply.end();
             if (data == reply.end() || !data->is_array()) {
-                outcome->error = QStringLiteral("The region list is missing");
+                outcome->error = isSuccess(reply) ? QStringLiteral("The region list is missing") : replyMessage(reply);
                 return;
             }
             try {

@@ -4,6 +4,7 @@
 #include "ReaderToolbar.h"
 #include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
+#include "service/ServiceReply.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +35,12 @@ std::optional<Json> readAnnotationFile(const QString &path, QString &failure)
         return std::nullopt;
     }
     return document;
+}
+
+QString detailDataTotal(const Json &detail)
+{
+    const auto data = detail.is_object() ? detail.find("data") : detail.end();
+    return data != detail.end() && data->is_object() ? replyTextOr(*data, "halaman_total") : QString();
 }
 
 } // namespace
@@ -107,23 +114,25 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
     view->setTextSelectionEnabled(false);
     bar.cmbZoom->setCurrentIndex(2);
 
+    // At opening the total is the service's "halaman_total" as it came: absent, it shows as nothing.
+    const QString total = detailDataTotal(detail);
     QString pageBox;
     if (opening.sentencePageIndex != 0) {
         view->setPageIndex(opening.sentencePageIndex);
-        pageBox = showPageBox(opening.sentencePageIndex, book.halaman_total);
+        pageBox = showPageBox(opening.sentencePageIndex, total);
         bar.edSearch->setText(opening.sentenceKeyword);
         view->highlight(opening.sentenceKeyword, false, true);
     } else if (opening.savedPageIndex == 0) {
-        pageBox = showPageBox(0, book.halaman_total);
+        pageBox = showPageBox(0, total);
     } else if (showBox(BoxKind::Confirmation, QStringLiteral("Lanjut ke halaman terakhir yang anda baca?"),
                        BoxButtons::YesNo) == BoxAnswer::Yes) {
         if (!asked) {
             return QStringLiteral("The book was closed while it opened");
         }
         view->setPageIndex(opening.savedPageIndex);
-        pageBox = showPageBox(opening.savedPageIndex, book.halaman_total);
+        pageBox = showPageBox(opening.savedPageIndex, total);
     } else {
-        pageBox = showPageBox(0, book.halaman_total);
+        pageBox = showPageBox(0, total);
     }
     if (!asked) {
         return QStringLiteral("The book was closed while it opened");

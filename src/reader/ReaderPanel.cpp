@@ -128,9 +128,9 @@ int TReaderPanel::slotOf(const QString &sheetName) const
     return -1;
 }
 
-QString TReaderPanel::showPageBox(int pageIndex, int total) const
+QString TReaderPanel::showPageBox(int pageIndex, const QString &total) const
 {
-    const QString text = QStringLiteral("%1/%2").arg(pageIndex + 1).arg(total);
+    const QString text = QString::number(pageIndex + 1) + QLatin1Char('/') + total;
     PanelToolbar->edPage->setText(text);
     return text;
 }
@@ -174,7 +174,7 @@ void TReaderPanel::PDFViewPageChange(int pageIndex)
     if (!book) {
         return;
     }
-    const QString text = showPageBox(pageIndex, book->halaman_total);
+    const QString text = showPageBox(pageIndex, QString::number(book->halaman_total));
     if (TReaderSettings *state = stateOf(slot)) {
         state->CurrentPage = text;
     }

@@ -128,7 +128,9 @@ private:
     void onMouseMoved();
     void startSearch(int direction);
     [[nodiscard]] int slotOf(const QString &sheetName) const;
-    [[nodiscard]] QString showPageBox(int pageIndex, int total) const;
+    // The page box: the page number, "/" and the book's total as text (at opening, the service's value as
+    // it came, which may be empty).
+    [[nodiscard]] QString showPageBox(int pageIndex, const QString &total) const;
     void applyZoom(PdfView &view, int index);
 
     std::shared_ptr<TOrveloLib> m_lib;

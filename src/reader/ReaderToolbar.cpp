@@ -16,7 +16,7 @@ namespace enarvi {
 namespace {
 
 // The width the places were drawn for; right-anchored groups move by the difference.
-constexpr int kDesignWidth = 1284;
+constexpr int kDesignWidth = 1281;
 
 // A group: a silver rectangle with a thin outline and its title at the top.
 class ToolGroup final : public QWidget

@@ -102,6 +102,7 @@ TEST_F(Registration, theChainFillsEveryLevelWithItsFirstEntry)
                                      QStringLiteral("Baiturrahman"), QStringLiteral("Peuniti")}));
     EXPECT_EQ(child<QComboBox>("cmbProvinsi")->count(), 4);
     EXPECT_FALSE(child<QComboBox>("cmbPekerjaan")->itemText(0).isEmpty());
+    EXPECT_EQ(child<QComboBox>("cmbPekerjaan")->currentIndex(), -1) << "the member chooses an occupation";
 
     // Another province refills city, district and village.
     auto *provinces = child<QComboBox>("cmbProvinsi");
@@ -126,6 +127,20 @@ TEST_F(Registration, aFailedRegionListStopsTheChain)
     EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Request Error #408: HTTP/1.1 503 Service Unavailable")});
     EXPECT_EQ(chosen(), (QStringList{QString(), QString(), QString(), QString()}));
     EXPECT_FALSE(m_window->isBusy()) << "no look-up of an entry that does not exist";
+}
+
+TEST_F(Registration, aRegionListIsReadFromItsDataWhateverTheCode)
+{
+    m_service.faults().set(
+        "/api/generic/provinsi",
+        demo::FaultTable::fromJson(
+            {{"raw", {{"code", "404"}, {"msg", "lihat data"}, {"data", {{{"id", "99"}, {"nama", "Provinsi Uji"}}}}}}}));
+    m_window->close();
+    m_window->show();
+    ASSERT_TRUE(waitFor("provinsiRequest"));
+    EXPECT_EQ(child<QComboBox>("cmbProvinsi")->count(), 1);
+    EXPECT_EQ(child<QComboBox>("cmbProvinsi")->itemText(0), QStringLiteral("Provinsi Uji"));
+    EXPECT_FALSE(m_boxes.texts().contains(QStringLiteral("Request Error #408: lihat data")));
 }
 
 TEST_F(Registration, checksComeInTheirOrder)
@@ -204,6 +219,9 @@ TEST_F(Registration, aRegistrationIsSentOnceAndAcceptedOnce)
     m_window->show();
     ASSERT_TRUE(waitFor("kelurahanRequest"));
     EXPECT_EQ(child<QLineEdit>("edEmail")->text(), QStringLiteral("baru@lembara.id"));
+    // The occupation list is filled anew at every showing, with nothing chosen.
+    EXPECT_EQ(child<QComboBox>("cmbPekerjaan")->currentIndex(), -1);
+    child<QComboBox>("cmbPekerjaan")->setCurrentIndex(0);
     QTest::mouseClick(child<QPushButton>("btnKirim"), Qt::LeftButton);
     ASSERT_TRUE(waitFor("executeRegister"));
     EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("E-mail sudah terdaftar"));
