@@ -5,6 +5,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <map>
 
 namespace enarvi {
 namespace {
@@ -38,12 +39,56 @@ std::string typeOf(const Json &item)
 
 } // namespace
 
+QColor systemColour(int index)
+{
+    // The system colour indexes of the documents' colour encoding, as this desktop's palette has them.
+    struct Entry
+    {
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    };
+    static const std::map<int, Entry> roles = {
+        {0, {QPalette::Active, QPalette::Button}},           // scroll bar
+        {1, {QPalette::Active, QPalette::Dark}},             // desktop
+        {2, {QPalette::Active, QPalette::Highlight}},        // active caption
+        {3, {QPalette::Inactive, QPalette::Highlight}},      // inactive caption
+        {4, {QPalette::Active, QPalette::Window}},           // menu
+        {5, {QPalette::Active, QPalette::Base}},             // window
+        {6, {QPalette::Active, QPalette::Shadow}},           // window frame
+        {7, {QPalette::Active, QPalette::WindowText}},       // menu text
+        {8, {QPalette::Active, QPalette::WindowText}},       // window text
+        {9, {QPalette::Active, QPalette::HighlightedText}},  // caption text
+        {10, {QPalette::Active, QPalette::Button}},          // active border
+        {11, {QPalette::Inactive, QPalette::Button}},        // inactive border
+        {12, {QPalette::Active, QPalette::Mid}},             // application workspace
+        {13, {QPalette::Active, QPalette::Highlight}},       // highlight
+        {14, {QPalette::Active, QPalette::HighlightedText}}, // highlighted text
+        {15, {QPalette::Active, QPalette::Button}},          // button face
+        {16, {QPalette::Active, QPalette::Mid}},             // button shadow
+        {17, {QPalette::Disabled, QPalette::Text}},          // grey text
+        {18, {QPalette::Active, QPalette::ButtonText}},      // button text
+        {19, {QPalette::Inactive, QPalette::WindowText}},    // inactive caption text
+        {20, {QPalette::Active, QPalette::Light}},           // button highlight
+        {21, {QPalette::Active, QPalette::Shadow}},          // 3D dark shadow
+        {22, {QPalette::Active, QPalette::Midlight}},        // 3D light
+        {23, {QPalette::Active, QPalette::ToolTipText}},     // info text
+        {24, {QPalette::Active, QPalette::ToolTipBase}},     // info background
+        {26, {QPalette::Active, QPalette::Link}},            // hot light
+        {27, {QPalette::Active, QPalette::Highlight}},       // gradient active caption
+        {28, {QPalette::Inactive, QPalette::Highlight}},     // gradient inactive caption
+        {29, {QPalette::Active, QPalette::Highlight}},       // menu highlight
+        {30, {QPalette::Active, QPalette::Window}},          // menu bar
+    };
+    const auto found = roles.find(index);
+    const Entry entry = found != roles.end() ? found->second : Entry{QPalette::Active, QPalette::WindowText};
+    return QGuiApplication::palette().color(entry.group, entry.role);
+}
+
 QColor colourFromCode(qint64 code)
 {
     const auto value = quint32(code);
     if ((value >> 24) == 0xFF) {
-        // A system colour: the only one written is the window text.
-        return QGuiApplication::palette().color(QPalette::WindowText);
+        return systemColour(int(value & 0xFF));
     }
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }

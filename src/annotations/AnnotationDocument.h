@@ -22,6 +22,9 @@ struct AnnotationColours
 // Colours are stored as the document's integers: red in the lowest byte, then green, then blue; a
 // value with FF in the top byte names a system colour by its lowest byte (8: the window text).
 QColor colourFromCode(qint64 code);
+// The system colour of that index (the lowest byte of a code whose highest byte is FF), from this
+// desktop's palette; an unknown index is the window text.
+QColor systemColour(int index);
 int codeFromColour(const QColor &colour);
 inline constexpr int kWindowTextColour = -16777208;
 inline constexpr int kNoteItemColour = 374470;

@@ -372,7 +372,12 @@ void AnnotationTools::finishHighlight(PdfView &view, TReaderSettings &state, QPo
     const int start = std::max(0, view.selectionStart());
     const int length = view.selectionStart() < 0 ? 0 : view.selectionLength();
     const QList<QRectF> rects = view.textRects(view.pageIndex(), start, length);
-    QRect gesture = QRect(m_anchor, release);
+    // Edges as the stored rectangles have them (right and bottom just past the last pixel), so a click on
+    // a highlight's last row or column still finds it.
+    int left = m_anchor.x();
+    int top = m_anchor.y();
+    int right = release.x();
+    int bottom = release.y();
     Json item = Json::object();
     item["page"] = view.pageIndex();
     item["type"] = "HIGHLIGHT";
@@ -381,13 +386,13 @@ void AnnotationTools::finishHighlight(PdfView &view, TReaderSettings &state, QPo
     Json pointData = Json::array();
     for (const QRectF &rect : rects) {
         const QRect device = where.pageToDevice(rect).toAlignedRect();
-        gesture.setRight(std::max(gesture.right(), device.right()));
-        gesture.setLeft(std::min(gesture.left(), device.left()));
-        gesture.setTop(std::min(gesture.top(), device.top()));
-        gesture.setBottom(std::max(gesture.bottom(), device.bottom()));
+        right = std::max(right, device.right() + 1);
+        left = std::min(left, device.left());
+        top = std::min(top, device.top());
+        bottom = std::max(bottom, device.bottom() + 1);
         if (rects.size() == 1) {
-            gesture.setTop(device.top());
-            gesture.setBottom(device.bottom());
+            top = device.top();
+            bottom = device.bottom() + 1;
         }
         drawData.push_back({{"left", device.left()},
                             {"top", device.top()},
@@ -399,7 +404,7 @@ void AnnotationTools::finishHighlight(PdfView &view, TReaderSettings &state, QPo
         item["draw_data"] = std::move(drawData);
         item["point_data"] = std::move(pointData);
     }
-    item["point"] = pageCorners(where, gesture.topLeft(), gesture.bottomRight());
+    item["point"] = pageCorners(where, QPointF(left, top), QPointF(right, bottom));
     Json &items = state.AnnotationObject["data"];
     items.push_back(std::move(item));
     disarm(state, view, Tool::Highlighter);
@@ -586,10 +591,10 @@ void AnnotationTools::deleteViewedNote()
     }
     // The viewer keeps to its own note: found where it was, or else where it moved; never another item.
     const auto found = m_reader.ReaderStates.find(m_viewedNote->sheet);
-    const int position = found != m_reader.ReaderStates.end() && found->second->IdBaca == m_viewedNote->idBaca
-                             ? positionOf(found->second->AnnotationObject["data"], m_viewedNote->position,
-                                          m_viewedNote->item)
-                             : -1;
+    const int position =
+        found != m_reader.ReaderStates.end() && found->second->IdBaca == m_viewedNote->idBaca
+            ? positionOf(found->second->AnnotationObject["data"], m_viewedNote->position, m_viewedNote->item)
+            : -1;
     if (position < 0) {
         showBox(BoxKind::Warning, QStringLiteral("Catatan ini sudah tidak ada."));
         m_viewedNote.reset();

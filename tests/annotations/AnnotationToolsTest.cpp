@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -222,6 +223,15 @@ TEST_F(AnnotationToolsTest, marksLandOnTheirWordsAtAnyZoomAndScroll)
     EXPECT_EQ(highlight["page"], 6);
     ASSERT_EQ(highlight["point_data"].size(), 2u);
     EXPECT_EQ(highlight["draw_data"].size(), 2u);
+    // The box over the mark covers every one of its rectangles to the last pixel: a click there finds it.
+    const auto span = [](const Json &corners) {
+        const double l = corners["left"].get<double>(), r = corners["right"].get<double>();
+        const double t = corners["top"].get<double>(), b = corners["bottom"].get<double>();
+        return QRectF(QPointF(std::min(l, r), std::min(t, b)), QPointF(std::max(l, r), std::max(t, b)));
+    };
+    for (const Json &part : highlight["point_data"]) {
+        EXPECT_TRUE(span(highlight["point"]).contains(span(part))) << highlight.dump();
+    }
     EXPECT_FALSE(state().CurrentHighlightAnnotState) << "one mark, then the tool is down";
     EXPECT_EQ(bar().btnAnnotHighlight->palette().color(QPalette::ButtonText), QColor(Qt::black));
 
@@ -352,6 +362,28 @@ TEST_F(AnnotationToolsTest, aNoteForAReturnedBookIsDroppedWithAMessage)
     EXPECT_TRUE(m_boxes.texts().contains(QStringLiteral("Catatan tidak dapat disimpan: buku ini sudah dikembalikan.")))
         << m_boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(m_editor.isVisible());
+}
+
+TEST(AnnotationColours, plainAndSystemColoursAsTheDesktopShowsThem)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const struct
+    {
+        qint64 code;
+        QColor colour;
+    } cases[] = {
+        {255, QColor(255, 0, 0)},
+        {16711680, QColor(0, 0, 255)},
+        {-16777208, palette.color(QPalette::Active, QPalette::WindowText)}, // FF000008: window text
+        {qint32(0xFF00000D), palette.color(QPalette::Active, QPalette::Highlight)},
+        {qint32(0xFF000005), palette.color(QPalette::Active, QPalette::Base)},
+        {qint32(0xFF000011), palette.color(QPalette::Disabled, QPalette::Text)},
+        {qint32(0xFF0000FE), palette.color(QPalette::Active, QPalette::WindowText)}, // no such index
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(colourFromCode(row.code), row.colour);
+    }
 }
 
 } // namespace
