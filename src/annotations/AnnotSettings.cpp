@@ -33,8 +33,7 @@ TFormAnnotSettings::TFormAnnotSettings(AnnotationColours &colours, QWidget *pare
     auto *title = new QLabel(QStringLiteral("Pilihan Warna"), titleBar);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
     title->move(16, 4);
-    QToolButton *btnClose = glyphButton(titleBar, QStringLiteral("btnClose"), 0xF057, 20, QString(), QSize(23, 22));
-    btnClose->move(204, 2);
+    titleBarCloseButton(titleBar, QRect(204, 2, 23, 22), QStringLiteral("Tutup"));
     // The window closes with "Simpan" only: the title bar's button has no action.
 
     const auto addRow = [this](const QString &caption, int labelY, const QString &swatch, QPoint swatchAt,

@@ -1,6 +1,7 @@
 #include "InfoBuku.h"
 
 #include "core/MessageBoxes.h"
+#include "reader/GlyphButton.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QUrl>
 
 namespace enarvi {
@@ -64,12 +66,8 @@ TFormInfoBuku::TFormInfoBuku(QWidget *parent)
     title->setFont(segoe(13));
     title->setStyleSheet(QStringLiteral("color: white;"));
     title->move(16, 4);
-    auto *close = new QPushButton(QString(QChar(0xF057)), bar);
-    close->setObjectName(QStringLiteral("btnClose"));
-    close->setFlat(true);
-    close->setGeometry(648, 2, 23, 22);
-    close->setAccessibleName(QStringLiteral("Tutup"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    QToolButton *close = titleBarCloseButton(bar, QRect(648, 2, 23, 22), QStringLiteral("Tutup"));
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
 
     const struct
     {

@@ -3,6 +3,7 @@
 #include "AccountPatterns.h"
 #include "core/BackgroundTask.h"
 #include "core/MessageBoxes.h"
+#include "reader/GlyphButton.h"
 #include "service/OrveloLib.h"
 #include "service/OutsideRequests.h"
 #include "service/ServiceReply.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
+#include <QToolButton>
 
 namespace enarvi {
 namespace {
@@ -81,10 +83,8 @@ TFormRegistrasi::TFormRegistrasi(std::shared_ptr<TOrveloLib> lib, QWidget *paren
 
     auto *titleBar = place(new QFrame(this), "Panel1", 0, 0, 785, 27);
     titleBar->setStyleSheet(QStringLiteral("background: black;"));
-    auto *btnClose = place(new QPushButton(QString(QChar(0xF057)), titleBar), "btnClose", 758, 2, 23, 22);
-    btnClose->setFlat(true);
-    btnClose->setAccessibleName(QStringLiteral("Tutup"));
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    QToolButton *btnClose = titleBarCloseButton(titleBar, QRect(758, 2, 23, 22), QStringLiteral("Tutup"));
+    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
     auto *heading = new QLabel(QStringLiteral("Registrasi Akun Keanggotaan Anda"), this);
     heading->setFont(segoe(17));
     heading->move(16, 48);

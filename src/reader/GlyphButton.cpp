@@ -30,4 +30,15 @@ QToolButton *glyphButton(QWidget *parent, const QString &name, char16_t glyph, i
     return button;
 }
 
+QToolButton *titleBarCloseButton(QWidget *titleBar, QRect geometry, const QString &accessibleName)
+{
+    QToolButton *button = glyphButton(titleBar, QStringLiteral("btnClose"), 0xF057, 20, QString(), geometry.size());
+    button->move(geometry.topLeft());
+    button->setAccessibleName(accessibleName);
+    const QColor face = button->palette().color(QPalette::Button);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; background: transparent; border: none; }").arg(face.name()));
+    return button;
+}
+
 } // namespace enarvi

@@ -13,4 +13,8 @@ QString iconFontFamily();
 QToolButton *glyphButton(QWidget *parent, const QString &name, char16_t glyph, int pixelSize, const QString &hint,
                          QSize size = QSize(25, 25));
 
+// The close glyph of a borderless window's black title bar: the icon font at 20 px in the button-face
+// colour, so it shows on the black bar.
+QToolButton *titleBarCloseButton(QWidget *titleBar, QRect geometry, const QString &accessibleName);
+
 } // namespace enarvi
