@@ -64,7 +64,8 @@ void renderDetailContent(const TOrveloLib &lib, Browser &Chr, const QString &Fro
             {"Penerbit", value("penerbit")},
             {"ISBN", value("isbn")},
             {"Kategori", value("kategori")},
-            {"Stok", value("stok") + QLatin1Char('/') + value("qty")},
+            // Counts are text, never markup: escaped here as on the cards and chart rows.
+            {"Stok", htmlEscape(parts::text(data, "stok")) + QLatin1Char('/') + htmlEscape(parts::text(data, "qty"))},
         };
         for (const auto &[label, shown] : rows) {
             page << QStringLiteral(

@@ -440,6 +440,12 @@ TEST_F(PageFixture, searchResultsAndTheirPagination)
 TEST_F(PageFixture, signInPageSubmitsBothFields)
 {
     show([&] { renderLoginHtmlFile(lib(), probe()); });
+    // Focused, the button keeps the library's colour.
+    const QColor accent(QString::fromStdString(lib().ClientJson()["data"]["warna_button_login"].get<std::string>()));
+    EXPECT_EQ(eval(QStringLiteral("var b = document.querySelector('button[type=submit]'); b.focus(); "
+                                  "getComputedStyle(b).backgroundColor"))
+                  .toString(),
+              QStringLiteral("rgb(%1, %2, %3)").arg(accent.red()).arg(accent.green()).arg(accent.blue()));
     eval(QStringLiteral(R"js($('#email').val('anggota@lembara.id'); $('#kata_sandi').val("p'a\"ss"); true)js"));
     EXPECT_EQ(click(QStringLiteral("button[type=submit]")),
               (QJsonArray{call("executeLogin", {QStringLiteral("anggota@lembara.id"), QStringLiteral(R"(p'a"ss)")})}));
