@@ -131,7 +131,7 @@ int TReaderPanel::slotOf(const QString &sheetName) const
 QString TReaderPanel::showPageBox(int pageIndex, const QString &total) const
 {
     const QString text = QString::number(pageIndex + 1) + QLatin1Char('/') + total;
-    PanelToolbar->edPage->setText(text);
+    PanelToolbar->setPageBoxText(text);
     return text;
 }
 
@@ -237,7 +237,7 @@ void TReaderPanel::PageControl1Change(int index)
     }
     try {
         ReaderToolbar &bar = *PanelToolbar;
-        bar.edPage->setText(state->CurrentPage);
+        bar.setPageBoxText(state->CurrentPage);
         bar.cmbZoom->setCurrentIndex(state->CurrentZoomIndex);
         bar.edSearch->setText(state->CurrentSearchKeyWord);
         bar.AnnotView->setChecked(state->CurrentAnnotViewState);

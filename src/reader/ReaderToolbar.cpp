@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -90,10 +92,13 @@ ReaderToolbar::ReaderToolbar(QWidget *parent)
     place(btnPrevious, 619, 33);
     edPage = new QLineEdit(group);
     edPage->setObjectName(QStringLiteral("edPage"));
-    edPage->setFixedSize(47, 27);
+    // The whole gap between the two arrows, with no inner margin: four-digit page counts must show.
+    edPage->setFixedSize(58, 27);
+    edPage->setTextMargins(0, 0, 0, 0);
     edPage->setAlignment(Qt::AlignCenter);
     edPage->setReadOnly(true);
-    place(edPage, 650, 33);
+    place(edPage, 645, 33);
+    m_pageBoxPixelSize = QFontInfo(edPage->font()).pixelSize();
     btnNext = glyphButton(group, QStringLiteral("btnNext"), 0xF061, 15, QStringLiteral("Ke Halaman Selanjutnya"));
     place(btnNext, 703, 33);
 
@@ -159,6 +164,23 @@ QWidget *ReaderToolbar::addGroup(const QString &title, QPoint labelAt, QRect out
         m_anchored.push_back({group, outline.x()});
     }
     return group;
+}
+
+void ReaderToolbar::setPageBoxText(const QString &text)
+{
+    // A QLineEdit keeps a couple of pixels on either side of its text, inside its frame.
+    constexpr int kInnerMargins = 2 * 2 + 2 * 2;
+    const int room = edPage->width() - kInnerMargins;
+    QFont font = edPage->font();
+    constexpr int kSmallestReadable = 9;
+    int size = m_pageBoxPixelSize;
+    font.setPixelSize(size);
+    while (size > kSmallestReadable && QFontMetrics(font).horizontalAdvance(text) > room) {
+        font.setPixelSize(--size);
+    }
+    edPage->setFont(font);
+    edPage->setText(text);
+    edPage->setCursorPosition(0);
 }
 
 void ReaderToolbar::showToolState(QToolButton *button, bool on)

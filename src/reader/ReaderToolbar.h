@@ -24,6 +24,8 @@ public:
     // The font colour of a tool button whose tool is on (0x0006D0D3 in the document colour encoding).
     static QColor activeToolColour() { return QColor(211, 208, 6); }
     static void showToolState(QToolButton *button, bool on);
+    // The page box's text, in a font small enough for the whole of it ("1208/1210" included) to show.
+    void setPageBoxText(const QString &text);
 
     QToolButton *btnReturn = nullptr;
     QToolButton *btnInfo = nullptr;
@@ -56,6 +58,7 @@ private:
         int designX;
     };
     std::vector<AnchoredGroup> m_anchored;
+    int m_pageBoxPixelSize = 0;
 };
 
 } // namespace enarvi

@@ -1,0 +1,46 @@
+// The reader toolbar's layout: groups in their places at the design width and after it, and a page box
+// that shows the whole of a four-digit page count.
+#include "reader/ReaderToolbar.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace enarvi {
+namespace {
+
+TEST(ReaderToolbar, groupsKeepTheirPlacesAndThePageBoxShowsItsWholeText)
+{
+    ReaderToolbar bar;
+    const auto groupX = [&bar](QWidget *control) { return control->parentWidget()->x(); };
+    const struct
+    {
+        int width;
+        int returnGroup;
+        int searchGroup;
+    } widths[] = {{1281, 8, 997}, {1366, 8, 997 + 85}};
+    for (const auto &row : widths) {
+        SCOPED_TRACE(row.width);
+        bar.resize(row.width, 71);
+        bar.show();
+        EXPECT_EQ(groupX(bar.btnReturn), row.returnGroup) << "the first group stays on the left";
+        EXPECT_EQ(groupX(bar.edSearch), row.searchGroup);
+    }
+
+    for (const QString &text : {QStringLiteral("1/20"), QStringLiteral("1/1210"), QStringLiteral("9999/9999")}) {
+        SCOPED_TRACE(text.toStdString());
+        bar.setPageBoxText(text);
+        const QFontMetrics metrics(bar.edPage->font());
+        EXPECT_LE(metrics.horizontalAdvance(text), bar.edPage->width() - 8);
+        EXPECT_GE(QFontInfo(bar.edPage->font()).pixelSize(), 9) << "still readable";
+        EXPECT_EQ(bar.edPage->text(), text);
+    }
+    // Between the arrows, not over them.
+    EXPECT_GE(bar.edPage->geometry().left(), bar.btnPrevious->geometry().right());
+    EXPECT_LE(bar.edPage->geometry().right(), bar.btnNext->geometry().left());
+}
+
+} // namespace
+} // namespace enarvi
