@@ -3,6 +3,7 @@
 #include "AnnotationDocument.h"
 #include "reader/GlyphButton.h"
 
+#include <QColorDialog>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -42,7 +43,13 @@ TFormSticky::TFormSticky(QWidget *parent)
     chooseFont = [this](const QFont &lastChosen) -> std::optional<FontChoice> {
         bool accepted = false;
         const QFont font = QFontDialog::getFont(&accepted, lastChosen, this);
-        return accepted ? std::optional<FontChoice>(FontChoice{font, std::nullopt}) : std::nullopt;
+        if (!accepted) {
+            return std::nullopt;
+        }
+        // This platform's font dialog has no colour: the colour dialog follows it, and cancelling that
+        // keeps the present colour.
+        const QColor colour = QColorDialog::getColor(colourFromCode(m_colour), this, QStringLiteral("Warna Huruf"));
+        return FontChoice{font, colour.isValid() ? std::optional<int>(codeFromColour(colour)) : std::nullopt};
     };
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -15,14 +15,18 @@
 #include "reader/ReaderToolbar.h"
 #include "service/OrveloLib.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -362,6 +366,37 @@ TEST_F(AnnotationToolsTest, aNoteForAReturnedBookIsDroppedWithAMessage)
     EXPECT_TRUE(m_boxes.texts().contains(QStringLiteral("Catatan tidak dapat disimpan: buku ini sudah dikembalikan.")))
         << m_boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(m_editor.isVisible());
+}
+
+// The note's text colour is chosen with its font, on the real dialogs, answered as a member would.
+TEST_F(AnnotationToolsTest, aNoteKeepsTheTextColourChosenWithItsFont)
+{
+    PdfView &view = open("1005");
+    bar().btnAnnotText->click();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.geometry().origin.toPoint() + QPoint(100, 100));
+    ASSERT_TRUE(m_editor.isVisible());
+    const QColor green(0, 128, 0);
+    QStringList answered;
+    QTimer member;
+    QObject::connect(&member, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *fonts = qobject_cast<QFontDialog *>(modal)) {
+            answered << QStringLiteral("font");
+            fonts->accept();
+        } else if (auto *colours = qobject_cast<QColorDialog *>(modal)) {
+            answered << QStringLiteral("colour");
+            colours->setCurrentColor(green);
+            colours->accept();
+        }
+    });
+    member.start(200);
+    m_editor.btnSettings->click();
+    member.stop();
+    EXPECT_EQ(answered, (QStringList{QStringLiteral("font"), QStringLiteral("colour")}));
+    m_editor.RichEdit1->setPlainText(QStringLiteral("hijau"));
+    m_editor.btnSaveNotes->click();
+    ASSERT_FALSE(items().empty());
+    EXPECT_EQ(items().back()["font_color"], codeFromColour(green));
 }
 
 TEST(AnnotationColours, plainAndSystemColoursAsTheDesktopShowsThem)
