@@ -22,7 +22,9 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace enarvi {
 namespace {
@@ -52,6 +54,47 @@ Widget *place(Widget *widget, const char *name, int x, int y, int w, int h)
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(x, y, w, h);
     return widget;
+}
+
+// The mouse wheel anywhere over a scroll box scrolls the box one line per notch, and only that: a notch
+// over a drop-down list or the date field never changes its value behind the member's back.
+class OneLinePerNotch final : public QObject
+{
+public:
+    explicit OneLinePerNotch(QScrollArea *box)
+        : QObject(box)
+        , m_box(box)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel) {
+            return false;
+        }
+        m_delta += static_cast<QWheelEvent *>(event)->angleDelta().y();
+        const int notches = m_delta / QWheelEvent::DefaultDeltasPerStep;
+        m_delta -= notches * QWheelEvent::DefaultDeltasPerStep;
+        QScrollBar *bar = m_box->verticalScrollBar();
+        bar->setValue(bar->value() - notches * bar->singleStep());
+        return true;
+    }
+
+private:
+    QScrollArea *m_box;
+    int m_delta = 0;
+};
+
+// After the box is filled: every control in it hands its wheel to the box.
+void scrollOneLinePerNotch(QScrollArea *box)
+{
+    box->verticalScrollBar()->setSingleStep(box->fontMetrics().lineSpacing());
+    auto *filter = new OneLinePerNotch(box);
+    box->viewport()->installEventFilter(filter);
+    for (QWidget *control : box->widget()->findChildren<QWidget *>()) {
+        control->installEventFilter(filter);
+    }
 }
 
 QScrollArea *scrollBox(QWidget *parent, const char *name, int x, int y, int w, int h, int contentHeight)
@@ -186,6 +229,9 @@ TFormRegistrasi::TFormRegistrasi(std::shared_ptr<TOrveloLib> lib, QWidget *paren
     btnKirim = place(new QPushButton(QStringLiteral("Kirim Registrasi*"), this), "btnKirim", 645, 449, 124, 32);
     connect(btnKirim, &QPushButton::clicked, this, &TFormRegistrasi::btnKirimClick);
 
+    for (QScrollArea *box : findChildren<QScrollArea *>()) {
+        scrollOneLinePerNotch(box);
+    }
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }

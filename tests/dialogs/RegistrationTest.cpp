@@ -6,13 +6,17 @@
 #include "service/ServiceReply.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +145,45 @@ TEST_F(Registration, aRegionListIsReadFromItsDataWhateverTheCode)
     EXPECT_EQ(child<QComboBox>("cmbProvinsi")->count(), 1);
     EXPECT_EQ(child<QComboBox>("cmbProvinsi")->itemText(0), QStringLiteral("Provinsi Uji"));
     EXPECT_FALSE(m_boxes.texts().contains(QStringLiteral("Request Error #408: lihat data")));
+}
+
+// One notch, one line: over a list or the date field the wheel scrolls the box and changes nothing.
+TEST_F(Registration, theWheelScrollsItsBoxOneLinePerNotch)
+{
+    const auto wheel = [](QWidget *target, int notches) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    auto *left = child<QScrollArea>("ScrollBox1");
+    auto *right = child<QScrollArea>("ScrollBox2");
+    const int line = left->verticalScrollBar()->singleStep();
+    ASSERT_GT(line, 0);
+    auto *date = child<QDateEdit>("dateTglLahir");
+    auto *occupation = child<QComboBox>("cmbPekerjaan");
+    occupation->setCurrentIndex(1);
+    const QDate born = date->date();
+    const struct
+    {
+        QWidget *target;
+        QScrollArea *box;
+        int notches;
+        int moved;
+    } cases[] = {
+        {left->viewport(), left, -1, line},
+        {date, left, -2, 2 * line},
+        {date, left, 1, -line},
+        {occupation, right, -1, line},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.target->objectName().toStdString());
+        const int before = row.box->verticalScrollBar()->value();
+        wheel(row.target, row.notches);
+        EXPECT_EQ(row.box->verticalScrollBar()->value() - before, row.moved);
+    }
+    EXPECT_EQ(date->date(), born);
+    EXPECT_EQ(occupation->currentIndex(), 1);
 }
 
 TEST_F(Registration, checksComeInTheirOrder)
