@@ -72,7 +72,8 @@ OutboxItem OutboxItem::copyText(const QString &document)
 std::optional<std::vector<OutboxItem>> parseOutbox(const QByteArray &bytes)
 {
     const Json document = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (!document.is_object() || document.value("format", 0) != kFormat) {
+    const auto format = document.is_object() ? document.find("format") : document.end();
+    if (format == document.end() || !format->is_number_integer() || format->get<long long>() != kFormat) {
         return std::nullopt;
     }
     const auto items = document.find("items");

@@ -86,6 +86,7 @@ TEST_F(OutboxTest, aFileThatIsNotAnOutboxIsSetAsideWithAWarning)
         {"not JSON", "\x01\x02garbage"},
         {"empty", ""},
         {"another format", R"({"format":2,"items":[]})"},
+        {"a format that is not a number", R"({"format":[],"items":[]})"},
         {"items not a list", R"({"format":1,"items":{}})"},
         {"item without id", R"({"format":1,"items":[{"kind":"copyText","body":"{}"}]})"},
         {"unknown kind", R"({"format":1,"items":[{"kind":"deleteAll","id":"a"}]})"},
