@@ -310,5 +310,18 @@ TEST_F(LibraryFlow, theOutboxNeverStandsInTheWayAndOutlivesTheProgram)
     EXPECT_EQ(Outbox(other).load().size(), 1u);
 }
 
+// A read whose book details are still on their way when the window closes: the late reply finds the
+// program closing and says the details could not be had.
+TEST_F(LibraryFlow, aReadStillUnderWayWhenTheWindowClosesEndsWithItsBox)
+{
+    signInToHome();
+    fault("/api/wl/detailKonten", {{"delay_ms", 600}});
+    controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1005")});
+    EXPECT_TRUE(main().close());
+    ASSERT_TRUE(test::processUntil([&] { return !controller().openingUnderWay(); }, 10s));
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Request Detail Error. Check Your Connection")});
+    EXPECT_EQ(m_programEnded, 1);
+}
+
 } // namespace
 } // namespace enarvi
