@@ -76,6 +76,10 @@ void TFormMain::buildHeader()
     btnHelp = glyphButton(PanelHeader, QStringLiteral("btnHelp"), 0xF059, 20, QStringLiteral("Bantuan"), QSize(32, 32));
     btnAbout = glyphButton(PanelHeader, QStringLiteral("btnAbout"), 0xF05A, 20, QStringLiteral("Tentang Aplikasi"),
                            QSize(32, 32));
+    btnLibrary->setAccessibleDescription(QStringLiteral("Kembali ke katalog perpustakaan"));
+    btnReader->setAccessibleDescription(QStringLiteral("Ke buku yang sedang dibaca"));
+    btnHelp->setAccessibleDescription(QStringLiteral("Bantuan memakai aplikasi"));
+    btnAbout->setAccessibleDescription(QStringLiteral("Tentang aplikasi ini"));
     row->addWidget(btnLibrary);
     row->addWidget(btnReader);
     row->addStretch(1);

@@ -27,6 +27,7 @@ QToolButton *glyphButton(QWidget *parent, const QString &name, char16_t glyph, i
     button->setFont(font);
     button->setToolTip(hint);
     button->setAccessibleName(hint.isEmpty() ? name : hint);
+    button->setAccessibleDescription(hint);
     return button;
 }
 

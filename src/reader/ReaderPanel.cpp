@@ -62,6 +62,7 @@ TReaderPanel::TReaderPanel(std::shared_ptr<TOrveloLib> lib, QWidget *parent)
     connect(bar.edSearch, &QLineEdit::returnPressed, this, &TReaderPanel::edSearchKeyPress);
     connect(bar.edSearch, &QLineEdit::textChanged, this, &TReaderPanel::edSearchChange);
     m_setClipboardText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    installKeys();
 }
 
 TReaderPanel::~TReaderPanel() = default;

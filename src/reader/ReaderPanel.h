@@ -102,6 +102,15 @@ public:
     void edSearchChange(const QString &text);
     void PDFViewKeyUp(PdfView &view, int key, Qt::KeyboardModifiers modifiers);
 
+    // The reader at the keyboard (wherever the focus is inside the reader).
+    void goToPage(int pageIndex);
+    void goToLastPage();
+    void stepZoom(int step);
+    void resetZoom();
+    void switchBook(int step);
+    void focusSearch();
+    void leaveTools();
+
 Q_SIGNALS:
     // A book's view was made (its tools and search attach here) and the book is open in it.
     void viewCreated(PdfView &view);
@@ -132,6 +141,8 @@ private:
     // it came, which may be empty).
     [[nodiscard]] QString showPageBox(int pageIndex, const QString &total) const;
     void applyZoom(PdfView &view, int index);
+    void installKeys();
+    void sendKeyToView(Qt::Key key);
 
     std::shared_ptr<TOrveloLib> m_lib;
     ReaderToolbar *PanelToolbar = nullptr;

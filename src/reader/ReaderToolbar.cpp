@@ -75,6 +75,10 @@ ReaderToolbar::ReaderToolbar(QWidget *parent)
     cmbZoom->setCurrentIndex(0);
     cmbZoom->setFixedSize(81, 27);
     cmbZoom->setToolTip(QStringLiteral("Ubah Perbesaran Halaman"));
+    // The group's title names the list for screen readers.
+    if (auto *title = group->findChild<QLabel *>()) {
+        title->setBuddy(cmbZoom);
+    }
     place(cmbZoom, 418, 31);
 
     group = addGroup(QStringLiteral("Scroll Mode"), {523, 9}, {512, 6, 95, 58}, true);
@@ -148,6 +152,41 @@ ReaderToolbar::ReaderToolbar(QWidget *parent)
     for (QToolButton *tool :
          {btnTextSelect, btnAnnotHighlight, btnAnnotRect, btnAnnotPen, btnAnnotText, btnAnnotDelete}) {
         showToolState(tool, false);
+    }
+    describeForScreenReaders();
+}
+
+void ReaderToolbar::describeForScreenReaders()
+{
+    // What a screen reader says of each control: a short name, then what it does and its key.
+    const struct
+    {
+        QWidget *control;
+        const char *name;
+        const char *description;
+    } controls[] = {
+        {btnReturn, "Selesai baca", "Tutup buku dan kembalikan ke rak"},
+        {btnInfo, "Info buku", "Info buku dan daftar pustaka"},
+        {cmbZoom, "Zoom", "Ubah perbesaran halaman (Ctrl+Plus, Ctrl+Minus, Ctrl+0)"},
+        {CheckAutoPage, "Scroll otomatis", "Scroll untuk berpindah halaman"},
+        {btnPrevious, "Halaman sebelumnya", "Ke halaman sebelumnya (Page Up, Shift+Spasi)"},
+        {edPage, "Nomor halaman", "Halaman yang sedang dibaca dan jumlah halaman buku"},
+        {btnNext, "Halaman berikutnya", "Ke halaman selanjutnya (Page Down, Spasi)"},
+        {btnTextSelect, "Pilih teks", "Aktifkan pemilihan teks (Esc untuk keluar)"},
+        {AnnotView, "Tampilkan anotasi", "Tampil / sembunyikan anotasi"},
+        {btnAnnotSettings, "Warna anotasi", "Setting warna anotasi"},
+        {btnAnnotHighlight, "Highlight", "Aktifkan mode highlight (Esc untuk keluar)"},
+        {btnAnnotRect, "Anotasi kotak", "Aktifkan anotasi kotak (Esc untuk keluar)"},
+        {btnAnnotPen, "Anotasi pulpen", "Aktifkan anotasi pulpen (Esc untuk keluar)"},
+        {btnAnnotText, "Anotasi komentar", "Aktifkan anotasi komentar (Esc untuk keluar)"},
+        {btnAnnotDelete, "Hapus anotasi", "Hapus anotasi yang telah dibuat (dobel klik pada anotasi)"},
+        {edSearch, "Cari kata", "Kata yang dicari di buku ini (Ctrl+F)"},
+        {btnSearchPrevious, "Cari sebelumnya", "Ke hasil pencarian sebelumnya (Shift+F3)"},
+        {btnSearchNext, "Cari berikutnya", "Ke hasil pencarian berikutnya (F3)"},
+    };
+    for (const auto &entry : controls) {
+        entry.control->setAccessibleName(QString::fromUtf8(entry.name));
+        entry.control->setAccessibleDescription(QString::fromUtf8(entry.description));
     }
 }
 

@@ -51,6 +51,7 @@ protected:
 
 private:
     QWidget *addGroup(const QString &title, QPoint labelAt, QRect outline, bool anchoredRight);
+    void describeForScreenReaders();
 
     struct AnchoredGroup
     {

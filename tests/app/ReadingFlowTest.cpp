@@ -8,11 +8,13 @@
 #include "service/OrveloLib.h"
 #include "service/Outbox.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -938,6 +940,124 @@ TEST_F(ReadingFlow, aReturnThatDoesNotGetThroughIsSentAgainFromTheOutbox)
         EXPECT_EQ(bodies("/api/wl/saveAnotasi").size(), 1u);
         EXPECT_EQ(bodies("/api/wl/copyText").size(), 1u);
         EXPECT_EQ(m_boxes.shown().size(), boxesBefore + 2) << "nothing refused, nothing more to say";
+    }
+}
+
+// The reader at the keyboard, wherever the focus is inside it: each key against what it does to the page,
+// the zoom, the focus or the open book.
+TEST_F(ReadingFlow, theReaderAtTheKeyboard)
+{
+    read(QStringLiteral("1002"));
+    read(QStringLiteral("1005"));
+    ASSERT_EQ(tabs().currentIndex(), 1);
+    // Keys go to the active window, as the member's do.
+    main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main(), 5000));
+    PdfView &book = *view(1);
+    const auto scrolled = [&book] { return book.verticalScrollBar()->value(); };
+    const auto searchDone = [&] { return m_readerDone.value(QStringLiteral("searchWorker")); };
+    bar().edSearch->setText(QStringLiteral("kunang-kunang"));
+    struct Step
+    {
+        const char *name;
+        QWidget *focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool()> done;
+    };
+    const Step steps[] = {
+        {"End", &book, Qt::Key_End, Qt::NoModifier, [&] { return book.pageIndex() == 19; }},
+        {"Home", &book, Qt::Key_Home, Qt::NoModifier, [&] { return book.pageIndex() == 0; }},
+        {"Ctrl+End on the toolbar", bar().btnNext, Qt::Key_End, Qt::ControlModifier,
+         [&] { return book.pageIndex() == 19; }},
+        {"Ctrl+Home", &book, Qt::Key_Home, Qt::ControlModifier, [&] { return book.pageIndex() == 0; }},
+        {"Space", &book, Qt::Key_Space, Qt::NoModifier, [&] { return book.pageIndex() > 0 || scrolled() > 0; }},
+        {"Shift+Space", &book, Qt::Key_Space, Qt::ShiftModifier,
+         [&] { return book.pageIndex() == 0 && scrolled() == 0; }},
+        {"Ctrl+F", &book, Qt::Key_F, Qt::ControlModifier,
+         [&] { return bar().edSearch->hasFocus() && bar().edSearch->selectedText() == bar().edSearch->text(); }},
+        {"Home in the search box moves its cursor only", bar().edSearch, Qt::Key_Home, Qt::NoModifier,
+         [&] { return bar().edSearch->cursorPosition() == 0 && book.pageIndex() == 0; }},
+        {"F3", bar().edSearch, Qt::Key_F3, Qt::NoModifier, [&] { return book.pageIndex() == 2; }},
+        {"F3 again", &book, Qt::Key_F3, Qt::NoModifier, [&] { return book.pageIndex() == 6; }},
+        {"Shift+F3", &book, Qt::Key_F3, Qt::ShiftModifier, [&] { return book.pageIndex() == 2; }},
+        {"Ctrl+Minus", &book, Qt::Key_Minus, Qt::ControlModifier, [&] { return bar().cmbZoom->currentIndex() == 1; }},
+        {"Ctrl+Plus", &book, Qt::Key_Plus, Qt::ControlModifier, [&] { return bar().cmbZoom->currentIndex() == 2; }},
+        {"Ctrl+Plus again", bar().cmbZoom, Qt::Key_Plus, Qt::ControlModifier,
+         [&] { return bar().cmbZoom->currentIndex() == 3 && state(1).CurrentZoomIndex == 3; }},
+        {"Ctrl+0", &book, Qt::Key_0, Qt::ControlModifier, [&] { return bar().cmbZoom->currentIndex() == 2; }},
+        {"Ctrl+Tab", &book, Qt::Key_Tab, Qt::ControlModifier,
+         [&] { return tabs().currentIndex() == 0 && bar().edPage->text() == state(0).CurrentPage; }},
+        {"Ctrl+Shift+Tab", view(0), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
+         [&] { return tabs().currentIndex() == 1 && bar().edSearch->text() == QStringLiteral("kunang-kunang"); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const int searches = searchDone();
+        step.focus->setFocus();
+        QTest::keyClick(step.focus, step.key, step.modifiers);
+        if (step.key == Qt::Key_F3) {
+            ASSERT_TRUE(test::processUntil([&] { return searchDone() > searches; }));
+        }
+        EXPECT_TRUE(test::processUntil(step.done, std::chrono::seconds(5)));
+    }
+
+    // Escape takes down an armed tool, as its button would.
+    bar().btnAnnotHighlight->click();
+    ASSERT_TRUE(state(1).CurrentHighlightAnnotState);
+    book.setFocus();
+    QTest::keyClick(&book, Qt::Key_Escape);
+    EXPECT_FALSE(state(1).CurrentHighlightAnnotState);
+    EXPECT_FALSE(bar().toolTip().isEmpty()) << "the toolbar lists the keys";
+    returnActiveBook();
+    returnActiveBook();
+}
+
+// What a screen reader finds on every toolbar control and header button.
+TEST_F(ReadingFlow, everyControlHasANameAndADescriptionForScreenReaders)
+{
+    const struct
+    {
+        QWidget *control;
+        const char *name;
+    } controls[] = {
+        {bar().btnReturn, "Selesai baca"},
+        {bar().btnInfo, "Info buku"},
+        {bar().cmbZoom, "Zoom"},
+        {bar().CheckAutoPage, "Scroll otomatis"},
+        {bar().btnPrevious, "Halaman sebelumnya"},
+        {bar().edPage, "Nomor halaman"},
+        {bar().btnNext, "Halaman berikutnya"},
+        {bar().btnTextSelect, "Pilih teks"},
+        {bar().AnnotView, "Tampilkan anotasi"},
+        {bar().btnAnnotSettings, "Warna anotasi"},
+        {bar().btnAnnotHighlight, "Highlight"},
+        {bar().btnAnnotRect, "Anotasi kotak"},
+        {bar().btnAnnotPen, "Anotasi pulpen"},
+        {bar().btnAnnotText, "Anotasi komentar"},
+        {bar().btnAnnotDelete, "Hapus anotasi"},
+        {bar().edSearch, "Cari kata"},
+        {bar().btnSearchPrevious, "Cari sebelumnya"},
+        {bar().btnSearchNext, "Cari berikutnya"},
+        {main().findChild<QWidget *>(QStringLiteral("btnLibrary")), "Daftar Buku"},
+        {main().findChild<QWidget *>(QStringLiteral("btnReader")), "Reader Buku"},
+        {main().findChild<QWidget *>(QStringLiteral("btnHelp")), "Bantuan"},
+        {main().findChild<QWidget *>(QStringLiteral("btnAbout")), "Tentang Aplikasi"},
+    };
+    for (const auto &row : controls) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.control, nullptr);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(row.control);
+        ASSERT_NE(accessible, nullptr);
+        QString name = accessible->text(QAccessible::Name);
+        // A list's name is its current entry; what it is for comes from the label it is tied to.
+        if (qobject_cast<QComboBox *>(row.control)) {
+            const auto labels = accessible->relations(QAccessible::Label);
+            ASSERT_FALSE(labels.isEmpty());
+            name = labels.first().first->text(QAccessible::Name);
+        }
+        EXPECT_EQ(name, QString::fromUtf8(row.name));
+        EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
     }
 }
 
