@@ -86,6 +86,11 @@ PdfView *TReaderPanel::createView(int slot)
     sheet->layout()->addWidget(view);
     connect(view, &PdfView::pageChanged, this, &TReaderPanel::PDFViewPageChange);
     connect(view, &PdfView::mouseMoved, this, &TReaderPanel::onMouseMoved);
+    connect(view, &PdfView::zoomStepRequested, this, [this, view](int step, QPointF at) {
+        const QPointF underPointer = view->geometry().deviceToPage(at);
+        stepZoom(step);
+        view->keepPagePointAt(underPointer, at);
+    });
     connect(view, &PdfView::keyReleased, this,
             [this, view](QKeyEvent *event) { PDFViewKeyUp(*view, event->key(), event->modifiers()); });
     Q_EMIT viewCreated(*view);

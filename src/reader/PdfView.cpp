@@ -513,11 +513,23 @@ bool PdfView::turnPageOnScroll(int direction)
 void PdfView::wheelEvent(QWheelEvent *event)
 {
     const int direction = event->angleDelta().y() < 0 ? 1 : (event->angleDelta().y() > 0 ? -1 : 0);
+    if (direction != 0 && event->modifiers().testFlag(Qt::ControlModifier)) {
+        Q_EMIT zoomStepRequested(-direction, event->position());
+        event->accept();
+        return;
+    }
     if (direction != 0 && turnPageOnScroll(direction)) {
         event->accept();
         return;
     }
     QAbstractScrollArea::wheelEvent(event);
+}
+
+void PdfView::keepPagePointAt(QPointF page, QPointF at)
+{
+    const QPointF now = geometry().pageToDevice(page);
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(now.x() - at.x()));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(now.y() - at.y()));
 }
 
 void PdfView::keyPressEvent(QKeyEvent *event)

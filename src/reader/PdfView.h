@@ -98,6 +98,13 @@ Q_SIGNALS:
     void clicked(QMouseEvent *event);
     void doubleClicked(QMouseEvent *event);
     void keyReleased(QKeyEvent *event);
+    // Ctrl+wheel: one zoom step in (+1) or out (-1), the pointer at `at` in viewport pixels.
+    void zoomStepRequested(int step, QPointF at);
+
+public:
+    // Scrolls so that the page point `page` (page space) sits at `at` in the viewport, as far as the
+    // scroll range allows: a zoom keeps what was under the pointer under it.
+    void keepPagePointAt(QPointF page, QPointF at);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -20,7 +20,8 @@ namespace enarvi {
 const QString kReaderKeysHelp = QStringLiteral(
     "Tombol papan ketik: Home / End halaman pertama / terakhir; Spasi / Shift+Spasi halaman berikutnya / "
     "sebelumnya; Ctrl+F kotak pencarian; F3 / Shift+F3 hasil berikutnya / sebelumnya; Ctrl+Plus / Ctrl+Minus / "
-    "Ctrl+0 perbesaran; Ctrl+Tab / Ctrl+Shift+Tab buku berikutnya / sebelumnya; Esc keluar dari alat anotasi.");
+    "Ctrl+0 (atau Ctrl+roda tetikus) perbesaran; Ctrl+Tab / Ctrl+Shift+Tab buku berikutnya / sebelumnya; Esc keluar "
+    "dari alat anotasi.");
 
 void TReaderPanel::installKeys()
 {

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace enarvi {
 namespace {
@@ -1000,6 +1001,22 @@ TEST_F(ReadingFlow, theReaderAtTheKeyboard)
             ASSERT_TRUE(test::processUntil([&] { return searchDone() > searches; }));
         }
         EXPECT_TRUE(test::processUntil(step.done, std::chrono::seconds(5)));
+    }
+
+    // Ctrl+wheel zooms a step, keeping the point under the pointer where it was.
+    ASSERT_EQ(bar().cmbZoom->currentIndex(), 2);
+    const QPointF pointer(book.viewport()->width() * 0.52, book.viewport()->height() * 0.4);
+    const QPointF onPage = book.geometry().deviceToPage(pointer);
+    QWheelEvent zoomIn(pointer, book.viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(book.viewport(), &zoomIn);
+    EXPECT_EQ(bar().cmbZoom->currentIndex(), 3);
+    const QPointF after = book.geometry().pageToDevice(onPage);
+    // Down the page there is room to scroll: the point stays. Across, a page narrower than the view stays
+    // centred.
+    EXPECT_LE(std::abs(after.y() - pointer.y()), 2.0);
+    if (book.horizontalScrollBar()->maximum() > 0) {
+        EXPECT_LE(std::abs(after.x() - pointer.x()), 2.0);
     }
 
     // Escape takes down an armed tool, as its button would.
