@@ -209,7 +209,8 @@ TEST_F(PdfViewTest, aPageLargerThanTheViewShowsThePartInViewFirst)
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_view.isRendered(7); }, 10000)) << "and whole again at 100 %";
 }
 
-// A book whose second page takes the engine a quarter of a second or more: a large picture to decode.
+// A book whose second page takes the engine half a second or more: a large picture to decode, slow enough
+// that a machine under load still sees the paper before the page.
 QByteArray bookWithASlowPage()
 {
     QByteArray bytes;
@@ -220,7 +221,7 @@ QByteArray bookWithASlowPage()
     painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 40));
     painter.drawText(QPoint(300, 1200), QStringLiteral("The first page"));
     writer.newPage();
-    QImage picture(8000, 8000, QImage::Format_Grayscale8);
+    QImage picture(11000, 11000, QImage::Format_Grayscale8);
     picture.fill(200);
     for (int y = 0; y < picture.height(); y += 2) {
         picture.scanLine(y)[y] = 0; // detail the encoder cannot fold away
