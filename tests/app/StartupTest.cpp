@@ -172,6 +172,15 @@ TEST(Startup, versionCheckOutcomes)
     }
 }
 
+// Starts the program until its first showing; `ended` counts the times it asked to end.
+void startUntilFirstShowing(Startup &startup, int &ended)
+{
+    startup.setQuit([&ended] { ++ended; });
+    ASSERT_EQ(startup.prepare(), Startup::Outcome::Running);
+    QSignalSpy firstShowing(startup.mainWindow(), &TFormMain::firstShowingDone);
+    ASSERT_TRUE(firstShowing.wait(20000));
+}
+
 // The update offer on the program's real box, clicked after a moment: the version check ends (and its
 // task goes) while the box is still up.
 TEST(Startup, theUpdateOfferIsAnsweredOnALiveBox)
@@ -191,10 +200,7 @@ TEST(Startup, theUpdateOfferIsAnsweredOnALiveBox)
         live.answer(QMessageBox::Ok);
         Startup startup;
         int ended = 0;
-        startup.setQuit([&] { ++ended; });
-        ASSERT_EQ(startup.prepare(), Startup::Outcome::Running);
-        QSignalSpy firstShowing(startup.mainWindow(), &TFormMain::firstShowingDone);
-        ASSERT_TRUE(firstShowing.wait(20000));
+        ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended));
         EXPECT_EQ(live.answered(), QStringList{QStringLiteral("Update baru telah tersedia, download sekarang?")});
         ASSERT_EQ(launched.size(), 1u);
         EXPECT_EQ(ended, 1) << "the program ends once the updater has been started";
@@ -212,10 +218,7 @@ TEST(Startup, closingTheMainWindowEndsTheProgramWithItsOtherWindows)
     ScriptedMessageBoxes boxes;
     Startup startup;
     int ended = 0;
-    startup.setQuit([&] { ++ended; });
-    ASSERT_EQ(startup.prepare(), Startup::Outcome::Running);
-    QSignalSpy firstShowing(startup.mainWindow(), &TFormMain::firstShowingDone);
-    ASSERT_TRUE(firstShowing.wait(20000));
+    ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended));
     startup.mainWindow()->showRegistration();
     startup.mainWindow()->showForgotPassword();
     const auto visibleWindows = [] {
