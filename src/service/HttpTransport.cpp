@@ -163,7 +163,9 @@ std::string redirectRefusal(const HttpRequest &request, const std::string &from,
     if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         return "Redirect to an address that is not http or https refused";
     }
-    const auto port = [](const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    const auto port = [](const QUrl &url) {
+        return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+    };
     const bool carriesSecrets = !request.headers.empty() || request.method == HttpRequest::Method::Post ||
                                 !request.parts.empty() || !request.body.empty();
     if (carriesSecrets) {
@@ -277,7 +279,8 @@ HttpResponse performHttp(const HttpRequest &request)
             break;
         }
         const std::string target = location;
-        std::string refusal = hop >= kMostRedirects ? std::string("Too many redirects") : redirectRefusal(request, url, target);
+        std::string refusal =
+            hop >= kMostRedirects ? std::string("Too many redirects") : redirectRefusal(request, url, target);
         if (!refusal.empty()) {
             response.transportFailed = true;
             response.error = std::move(refusal);

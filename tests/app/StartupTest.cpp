@@ -231,8 +231,8 @@ TEST(Startup, closingTheMainWindowEndsTheProgramWithItsOtherWindows)
         names.sort();
         return names;
     };
-    EXPECT_EQ(visibleWindows(),
-              (QStringList{QStringLiteral("FormForgotPass"), QStringLiteral("FormMain"), QStringLiteral("FormRegistrasi")}));
+    EXPECT_EQ(visibleWindows(), (QStringList{QStringLiteral("FormForgotPass"), QStringLiteral("FormMain"),
+                                             QStringLiteral("FormRegistrasi")}));
     EXPECT_TRUE(startup.mainWindow()->close());
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(visibleWindows().isEmpty()) << visibleWindows().join(QLatin1Char(',')).toStdString();

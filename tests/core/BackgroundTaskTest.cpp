@@ -5,9 +5,9 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 

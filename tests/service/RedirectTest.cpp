@@ -63,7 +63,8 @@ TEST(Redirect, aSessionRequestNeverReachesAnotherServer)
         SCOPED_TRACE(status);
         service.clear();
         elsewhere.clear();
-        service.respondOnceWith({.status = status, .reason = "Moved", .body = "", .location = elsewhere.baseUrl() + "/x"});
+        service.respondOnceWith(
+            {.status = status, .reason = "Moved", .body = "", .location = elsewhere.baseUrl() + "/x"});
         const HttpResponse refused = performHttp(sessionPost(service.baseUrl() + "/api/wl/executeLogin"));
         EXPECT_FALSE(refused.ok);
         EXPECT_TRUE(refused.transportFailed);

@@ -191,12 +191,11 @@ void RecordingServer::handle(int client)
     if (m_stopping) {
         return;
     }
-    const std::string statusAndHeaders = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
-                                         "\r\nContent-Type: " + response.contentType +
-                                         "\r\nContent-Length: " + std::to_string(response.body.size()) +
-                                         (response.location.empty() ? std::string()
-                                                                    : "\r\nLocation: " + response.location) +
-                                         "\r\nConnection: close\r\n\r\n";
+    const std::string statusAndHeaders =
+        "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
+        "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " + std::to_string(response.body.size()) +
+        (response.location.empty() ? std::string() : "\r\nLocation: " + response.location) +
+        "\r\nConnection: close\r\n\r\n";
     const auto sendAll = [client](const char *data, size_t size) {
         size_t sent = 0;
         while (sent < size) {
