@@ -109,8 +109,9 @@ void writeFirstHomePage(const TOrveloLib &lib, Browser &Chr)
     page << QLatin1String("<script>") << QLatin1String("var lazyLoadInstance;")
          << QLatin1String("function readyFunctionScript(X) {")
          << QLatin1String("  if (X == 1) { $('#myModal').modal('show'); }")
-         << QLatin1String("  $('.rating-detail').rating({glyphicon: false, ratingClass: 'rating-fa', size: 'xs', "
-                          "step: 1, showClear: false, showCaption: false, readOnly: true});")
+         << QStringLiteral("  $('.rating-detail').rating({glyphicon: false, ratingClass: 'rating-fa', size: 'xs', "
+                           "step: 1, showClear: false, showCaption: false, readOnly: true, ") +
+                parts::kStarOptions + QStringLiteral("});")
          << QLatin1String("  lazyLoadInstance = new LazyLoad();")
          << QLatin1String("  $('#loadMore').click(function (event) {") << QLatin1String("    event.preventDefault();")
          << QLatin1String("    $('html,body').animate({scrollTop: $(this).offset().top}, 1500);")

@@ -135,8 +135,9 @@ void searchFormHandler(PageFile &page)
 void listingScript(PageFile &page)
 {
     page << QLatin1String("function readyFunctionScript() {")
-         << QLatin1String("  $('.rating-detail').rating({glyphicon: false, ratingClass: 'rating-fa', size: 'xs', "
-                          "step: 1, showClear: false, showCaption: false, readOnly: true});")
+         << QStringLiteral("  $('.rating-detail').rating({glyphicon: false, ratingClass: 'rating-fa', size: 'xs', "
+                           "step: 1, showClear: false, showCaption: false, readOnly: true, ") +
+                kStarOptions + QStringLiteral("});")
          << QLatin1String("  var lazy = new LazyLoad();") << QLatin1String("  lazy.update();") << QLatin1String("}")
          << QLatin1String("$(document).ready(readyFunctionScript);");
 }

@@ -23,6 +23,13 @@ struct HeaderOptions
     bool logoutWithSemicolon = false;
 };
 
+// What the star-rating plugin (4.0.2) needs to draw the rating stars as Font Awesome stars, read-only: it
+// takes its star markup and "readonly" as options, where older versions took "glyphicon: false",
+// "ratingClass" and "readOnly" (still passed, and ignored).
+inline const QString kStarOptions =
+    QStringLiteral("readonly: true, containerClass: 'rating-fa', filledStar: '<i class=\"fas fa-star\"></i>', "
+                   "emptyStar: '<i class=\"far fa-star\"></i>'");
+
 // A text value read from a holder, as the page shows it.
 QString text(const Json &holder, const char *key);
 // An `app` call with text arguments, ready for an onClick attribute: app.name('a','b').

@@ -178,6 +178,13 @@ TEST_F(PageFixture, homePageSectionsBannersTabsAndCalls)
     eval(QStringLiteral("$('#submitSearch').submit(); true"));
     EXPECT_EQ(probe().calls(), QJsonArray{call("searching", {QStringLiteral("Toer"), QStringLiteral("Penulis")})});
     EXPECT_GT(count(QStringLiteral(".rating-container")), 0) << "ratings became stars";
+    // Font Awesome stars, solid and outlined, that neither hover nor a click can change.
+    EXPECT_GT(count(QStringLiteral(".rating-container .filled-stars .fas.fa-star")), 0);
+    EXPECT_GT(count(QStringLiteral(".rating-container .empty-stars .far.fa-star")), 0);
+    EXPECT_EQ(count(QStringLiteral(".rating-container.rating-disabled")), count(QStringLiteral(".rating-container")));
+    EXPECT_TRUE(becomes(QStringLiteral("document.fonts.check('900 16px \"Font Awesome 5 Free\"') && "
+                                       "getComputedStyle(document.querySelector('.rating-container .fa-star'), "
+                                       "'::before').content == '\"\\uf005\"'")));
 }
 
 TEST_F(PageFixture, homePagesAppendInOrderAndDoNotReopenTheIntroduction)

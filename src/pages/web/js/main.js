@@ -44,7 +44,12 @@ $(document).ready(function () {
         step: 1,
         showClear: false,
         showCaption: false,
-        readOnly: true
+        readOnly: true,
+        // The plugin's own names for the star markup and the read-only state.
+        readonly: true,
+        containerClass: 'rating-fa',
+        filledStar: '<i class="fas fa-star"></i>',
+        emptyStar: '<i class="far fa-star"></i>'
     });
 
     $('.menu-kategori').click(function () {
