@@ -359,7 +359,14 @@ void AnnotationTools::PDFViewMouseUp(PdfView &view, QMouseEvent *event)
         view.overlayChanged();
     }
     if (state->CurrentTextAnnotState) {
-        m_rect = QRect(m_anchor, QSize(50, 50));
+        // The note's square is kept on the page: its icon is drawn into the page, and a note placed in the
+        // desk above or below it would be stored but never seen.
+        constexpr int kNoteSide = 50;
+        const QRect page = pageArea(where).toAlignedRect();
+        QPoint corner = m_anchor;
+        corner.setX(std::max(page.left(), std::min(corner.x(), page.right() + 1 - kNoteSide)));
+        corner.setY(std::max(page.top(), std::min(corner.y(), page.bottom() + 1 - kNoteSide)));
+        m_rect = QRect(corner, QSize(kNoteSide, kNoteSide));
         m_pendingNote = PendingNote{&view, view.parentWidget()->objectName(), state->IdBaca, m_rect};
         m_editor.clearAndShow();
         disarm(*state, view, Tool::Note);

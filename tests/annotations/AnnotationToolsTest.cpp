@@ -368,6 +368,32 @@ TEST_F(AnnotationToolsTest, aNoteForAReturnedBookIsDroppedWithAMessage)
     EXPECT_FALSE(m_editor.isVisible());
 }
 
+// A note placed in the desk below the page (or past its right edge) lands on the page, where its icon shows.
+TEST_F(AnnotationToolsTest, aNoteIsKeptOnThePage)
+{
+    PdfView &view = open("1005");
+    view.setScaleMode(PdfView::ScaleMode::FitPage);
+    const PageGeometry where = view.geometry();
+    const QRectF page(where.origin, where.pagePoints * where.scale);
+    const QPoint placements[] = {
+        QPoint(int(page.center().x()), int(page.bottom()) + 4),
+        QPoint(int(page.right()) - 10, int(page.center().y())),
+    };
+    for (const QPoint &at : placements) {
+        SCOPED_TRACE(at.x());
+        ASSERT_TRUE(view.viewport()->rect().contains(at));
+        bar().btnAnnotText->click();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(m_editor.isVisible());
+        m_editor.RichEdit1->setPlainText(QStringLiteral("di halaman"));
+        m_editor.btnSaveNotes->click();
+        const Json &point = items().back()["point"];
+        const QPointF corner = where.pageToDevice(QPointF(point["left"].get<double>(), point["top"].get<double>()));
+        const QPointF far = where.pageToDevice(QPointF(point["right"].get<double>(), point["bottom"].get<double>()));
+        EXPECT_TRUE(page.adjusted(-1, -1, 1, 1).contains(QRectF(corner, far).normalized())) << items().back().dump();
+    }
+}
+
 // The note's text colour is chosen with its font, on the real dialogs, answered as a member would.
 TEST_F(AnnotationToolsTest, aNoteKeepsTheTextColourChosenWithItsFont)
 {
