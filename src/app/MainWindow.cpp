@@ -310,15 +310,25 @@ void TFormMain::btnAboutClick()
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {
-    if (PanelReader->hasOpenBook()) {
+    const auto refusedWhileReading = [this, event] {
+        if (!PanelReader->hasOpenBook()) {
+            return false;
+        }
         showBox(BoxKind::Warning, QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum "
                                                  "menutup aplikasi ini"));
         event->ignore();
+        return true;
+    };
+    if (refusedWhileReading()) {
         return;
     }
     if (const QString outbox = m_lib->outboxPath(); !outbox.isEmpty() && !Outbox(outbox).isEmpty()) {
         // Closing is allowed: the outbox stays for the member's next sign-in.
         showBox(BoxKind::Information, kOutboxKeptText);
+        // An opening under way may have put a book in the reader while the box was up.
+        if (refusedWhileReading()) {
+            return;
+        }
     }
     m_controller->setClosing();
     if (PanelReader->uploadsPending()) {

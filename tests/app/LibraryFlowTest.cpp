@@ -323,5 +323,22 @@ TEST_F(LibraryFlow, aReadStillUnderWayWhenTheWindowClosesEndsWithItsBox)
     EXPECT_EQ(m_programEnded, 1);
 }
 
+// A book that opens while the outbox notice is up keeps the window open: the close rule is read again after
+// the box.
+TEST_F(LibraryFlow, aBookOpenedDuringTheOutboxNoticeStopsTheClosing)
+{
+    signInToHome();
+    const QString path = Outbox::fileFor(QString::fromStdString(m_service.baseUrl()), QStringLiteral("501"));
+    fault("/api/wl/copyText", {{"status", 503}, {"unprocessed", true}});
+    ASSERT_TRUE(Outbox(path).add({OutboxItem::copyText(QStringLiteral("{\"id_konten\":\"1001\",\"data\":[]}"))}));
+    controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1005")});
+    m_boxes.answerNextWhen(BoxAnswer::Ok, [&] { return main().reader().hasOpenBook(); });
+    EXPECT_FALSE(main().close());
+    EXPECT_EQ(m_boxes.texts().value(m_boxes.texts().size() - 2), kOutboxKeptText);
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Harap kembalikan terlebih dahulu")));
+    EXPECT_EQ(m_programEnded, 0);
+    EXPECT_FALSE(controller().MainClosing);
+}
+
 } // namespace
 } // namespace enarvi
