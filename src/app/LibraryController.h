@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BackgroundTask.h"
+#include "reader/DetailBook.h"
 #include "service/Json.h"
 
 #include <QObject>
@@ -100,8 +101,8 @@ private:
 
     // Borrowing.
     bool refuseOpenBook(const QString &contentId);
-    // False when an opening is already under way.
-    bool beginOpening();
+    // Read clicks check openingUnderWay() first: one opening at a time.
+    void beginOpening();
     // Every way an opening ends goes through here: nothing of it is left for the next one.
     void endOpening();
     void startBookDownload();
@@ -125,8 +126,6 @@ private:
     std::shared_ptr<std::atomic_bool> m_searchRunning = std::make_shared<std::atomic_bool>(false);
 };
 
-// A member of the detail reply's "data" as text ("" when absent or not a value).
-QString detailDataText(const Json &detail, const char *key);
 inline QString detailContentId(const Json &detail)
 {
     return detailDataText(detail, "id");

@@ -26,12 +26,6 @@ QString megabytes(long long bytes)
 
 } // namespace
 
-QString detailDataText(const Json &detail, const char *key)
-{
-    const auto data = detail.is_object() ? detail.find("data") : detail.end();
-    return data != detail.end() && data->is_object() ? replyTextOr(*data, key) : QString();
-}
-
 bool LibraryController::refuseOpenBook(const QString &contentId)
 {
     // Caught before anything is downloaded or granted: the service would lend the same book twice.
@@ -43,13 +37,9 @@ bool LibraryController::refuseOpenBook(const QString &contentId)
     return true;
 }
 
-bool LibraryController::beginOpening()
+void LibraryController::beginOpening()
 {
-    if (m_openingUnderWay) {
-        return false;
-    }
     m_openingUnderWay = true;
-    return true;
 }
 
 void LibraryController::endOpening()

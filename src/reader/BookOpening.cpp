@@ -4,7 +4,6 @@
 #include "ReaderToolbar.h"
 #include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
-#include "service/ServiceReply.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,12 +34,6 @@ std::optional<Json> readAnnotationFile(const QString &path, QString &failure)
         return std::nullopt;
     }
     return document;
-}
-
-QString detailDataTotal(const Json &detail)
-{
-    const auto data = detail.is_object() ? detail.find("data") : detail.end();
-    return data != detail.end() && data->is_object() ? replyTextOr(*data, "halaman_total") : QString();
 }
 
 } // namespace
@@ -120,7 +113,7 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
     bar.cmbZoom->setCurrentIndex(2);
 
     // At opening the total is the service's "halaman_total" as it came: absent, it shows as nothing.
-    const QString total = detailDataTotal(detail);
+    const QString total = detailDataText(detail, "halaman_total");
     QString pageBox;
     if (opening.sentencePageIndex != 0) {
         view->setPageIndex(opening.sentencePageIndex);

@@ -12,6 +12,12 @@ int integer(const Json &holder, const char *key)
 
 } // namespace
 
+QString detailDataText(const Json &detail, const char *key)
+{
+    const auto data = detail.is_object() ? detail.find("data") : detail.end();
+    return data != detail.end() && data->is_object() ? replyTextOr(*data, key) : QString();
+}
+
 TDetailBook TDetailBook::fromReplies(const Json &detail, const Json &permission)
 {
     const Json empty = Json::object();

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace enarvi {
 
+// A member of the detail reply's "data" as text ("" when absent or not a value).
+QString detailDataText(const Json &detail, const char *key);
+
 // What the reader keeps of one open book: the detail reply's members and the loan's.
 struct TDetailBook
 {
