@@ -42,7 +42,11 @@ function(enarvi_add_test name)
         set(test_main enarvi_testmain_gui)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${test_main} enarvi_testsupport GTest::gtest)
-    add_test(NAME ${name} COMMAND ${name})
+    # Each test in a folder of its own: what a program keeps in its working directory (the browser
+    # engine's cache) is never shared by two tests running at once.
+    set(run_folder ${CMAKE_CURRENT_BINARY_DIR}/${name}.run)
+    file(MAKE_DIRECTORY ${run_folder})
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${run_folder})
     set_property(GLOBAL APPEND PROPERTY ENARVI_TESTS_${ARG_LABEL} ${name})
     if(ARG_THREADS)
         set_property(GLOBAL APPEND PROPERTY ENARVI_TESTS_threads ${name})

@@ -26,6 +26,9 @@ TFormNotes::TFormNotes(QWidget *parent)
     setObjectName(QStringLiteral("FormNotes"));
     setWindowTitle(QStringLiteral("Catatan"));
     setFixedSize(372, 297);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
     setAutoFillBackground(true);
     QPalette pale = palette();
     pale.setColor(QPalette::Window, QColor(0xF3, 0xF2, 0xBC));
@@ -40,6 +43,7 @@ TFormNotes::TFormNotes(QWidget *parent)
     Panel1->setPalette(band);
     Label1 = new QLabel(QStringLiteral("Note Date"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(segoeFont(11));
     Label1->move(19, 14);
     Button2 =
         glyphButton(Panel1, QStringLiteral("Button2"), 0xF1F8, 15, QStringLiteral("Font Settings"), QSize(33, 25));

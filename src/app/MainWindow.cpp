@@ -21,6 +21,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -30,9 +31,10 @@
 
 namespace enarvi {
 
-TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidget *parent)
+TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWebEngineProfile &profile, QWidget *parent)
     : QWidget(parent)
     , m_lib(std::move(lib))
+    , m_profile(profile)
     , m_splash(splash)
 {
     m_controller = new LibraryController(m_lib, *this, this);
@@ -147,6 +149,23 @@ void TFormMain::FormCreate()
     }
 }
 
+void TFormMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    keepMaximisedSize(event->size());
+}
+
+void TFormMain::keepMaximisedSize(QSize size)
+{
+    // A fixed border: the window opens maximised and keeps the size the window manager gives it, so its
+    // edges cannot be dragged. Only a size given while shown is kept: the one set before showing covers the
+    // whole screen for a bare X server and would push a manager's title bar off the screen. Kept again on
+    // every such resize, as managers may settle in steps.
+    if (isVisible() && isMaximized()) {
+        setFixedSize(size);
+    }
+}
+
 void TFormMain::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -202,7 +221,7 @@ QWebEngineView *TFormMain::ensurePage(int number)
     }
     m_pageCreated[size_t(number - 1)] = true;
     const std::shared_ptr<TOrveloLib> lib = m_lib;
-    auto *page = new LibraryPage([lib](const QUrl &url) { return lib->isDataFileUrl(url); }, view);
+    auto *page = new LibraryPage([lib](const QUrl &url) { return lib->isDataFileUrl(url); }, m_profile, view);
     view->setPage(page);
     connect(&page->bridge(), &AppBridge::messageReceived, this,
             [this, number](const QString &name, const QVariantList &arguments) {

@@ -11,6 +11,7 @@
 class QFrame;
 class QToolButton;
 class QStackedWidget;
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace enarvi {
@@ -28,7 +29,9 @@ class TFormMain final : public QWidget, public LibraryViewHost
     Q_DISABLE_COPY_MOVE(TFormMain)
 
 public:
-    TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidget *parent = nullptr);
+    // `profile` is the engine profile of the library view's pages; it must outlive this window.
+    TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWebEngineProfile &profile,
+              QWidget *parent = nullptr);
     ~TFormMain() override;
 
     // True once the library settings have arrived (or their request failed).
@@ -62,9 +65,11 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void keepMaximisedSize(QSize size);
     QWebEngineView *ensurePage(int number);
     void FormCreate();
     void FormShow();
@@ -78,6 +83,7 @@ private:
     void btnAboutClick();
 
     std::shared_ptr<TOrveloLib> m_lib;
+    QWebEngineProfile &m_profile;
     TFormSplash &m_splash;
     bool m_settingsReady = false;
     bool m_shownOnce = false;

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "EngineProfile.h"
 #include "MainWindow.h"
 #include "Splash.h"
 #include "annotations/AnnotSettings.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QWebEngineProfile>
 
 namespace enarvi {
 namespace {
@@ -47,6 +49,7 @@ Startup::~Startup()
     m_forgotPass.reset();
     m_about.reset();
     m_splash.reset();
+    m_profile.reset();
 }
 
 Startup::Outcome Startup::prepare()
@@ -55,7 +58,8 @@ Startup::Outcome Startup::prepare()
     showMaximizedOnScreen(*m_splash);
     m_splash->repaint();
 
-    m_main = std::make_unique<TFormMain>(m_splash->orveloLib(), *m_splash);
+    m_profile = makeProgramProfile();
+    m_main = std::make_unique<TFormMain>(m_splash->orveloLib(), *m_splash, *m_profile);
     m_registrasi = std::make_unique<TFormRegistrasi>(m_splash->orveloLib());
     m_sticky = std::make_unique<TFormSticky>();
     m_notes = std::make_unique<TFormNotes>();

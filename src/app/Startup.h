@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QWebEngineProfile;
+
 namespace enarvi {
 
 class AnnotationTools;
@@ -51,6 +53,8 @@ private:
     void endProgram();
 
     std::function<void()> m_quit;
+    // Made before and released after every page of the main window.
+    std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<TFormSplash> m_splash;
     std::unique_ptr<TFormMain> m_main;
     std::unique_ptr<TFormRegistrasi> m_registrasi;

@@ -3,6 +3,7 @@
 #include "AccountPatterns.h"
 #include "core/BackgroundTask.h"
 #include "core/MessageBoxes.h"
+#include "reader/GlyphButton.h"
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
 
@@ -14,17 +15,6 @@
 #include <QScreen>
 
 namespace enarvi {
-namespace {
-
-QFont segoe(int pixels)
-{
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
-} // namespace
-
 TFormForgotPass::TFormForgotPass(std::shared_ptr<TOrveloLib> lib, QWidget *parent)
     : QWidget(parent, Qt::Dialog)
     , m_lib(std::move(lib))
@@ -32,28 +22,28 @@ TFormForgotPass::TFormForgotPass(std::shared_ptr<TOrveloLib> lib, QWidget *paren
     setObjectName(QStringLiteral("FormForgotPass"));
     setWindowTitle(QStringLiteral("Lupa Kata Sandi"));
     setFixedSize(436, 266);
-    setFont(segoe(11));
+    setFont(segoeFont(11));
 
     auto *title = new QLabel(QStringLiteral("Lupa Kata Sandi?"), this);
     title->setObjectName(QStringLiteral("Label1"));
-    title->setFont(segoe(20));
-    title->setGeometry(136, 48, 200, 28);
+    title->setFont(segoeFont(20));
+    title->setGeometry(136, 48, 149, 28);
     auto *hint = new QLabel(QStringLiteral("Masukkan email login Anda di bawah ini.\nKami akan mengirimkan pesan email "
                                            "beserta tautan untuk reset kata sandi Anda."),
                             this);
     hint->setObjectName(QStringLiteral("Label2"));
-    hint->setFont(segoe(12));
+    hint->setFont(segoeFont(12));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     hint->setGeometry(43, 82, 350, 47);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFont(segoe(14));
+    Edit1->setFont(segoeFont(14));
     Edit1->setGeometry(104, 146, 225, 27);
     Edit1->installEventFilter(this);
     Button1 = new QPushButton(QStringLiteral("Reset Kata Sandi"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setFont(segoe(14));
+    Button1->setFont(segoeFont(14));
     Button1->setGeometry(104, 187, 225, 25);
     connect(Button1, &QPushButton::clicked, this, &TFormForgotPass::Button1Click);
 

@@ -18,13 +18,6 @@
 namespace enarvi {
 namespace {
 
-QFont segoe(int pixels)
-{
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
 QLabel *panel(QWidget *parent, const QString &text, QRect geometry, const QColor &colour)
 {
     auto *label = new QLabel(text, parent);
@@ -45,7 +38,7 @@ TFormInfoBuku::TFormInfoBuku(QWidget *parent)
     setObjectName(QStringLiteral("FormInfoBuku"));
     setWindowTitle(QStringLiteral("Info Buku"));
     setFixedSize(679, 347);
-    setFont(segoe(14));
+    setFont(segoeFont(14));
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(0x95, 0xA5, 0xA6));
@@ -63,7 +56,7 @@ TFormInfoBuku::TFormInfoBuku(QWidget *parent)
     bar->setObjectName(QStringLiteral("Panel1"));
     auto *title = new QLabel(QStringLiteral("Info Buku"), bar);
     title->setObjectName(QStringLiteral("Label1"));
-    title->setFont(segoe(13));
+    title->setFont(segoeFont(13));
     title->setStyleSheet(QStringLiteral("color: white;"));
     title->move(16, 4);
     QToolButton *close = titleBarCloseButton(bar, QRect(648, 2, 23, 22), QStringLiteral("Tutup"));
@@ -90,9 +83,13 @@ TFormInfoBuku::TFormInfoBuku(QWidget *parent)
         // Shown as the service gave it, never as markup.
         m_values[i]->setTextFormat(Qt::PlainText);
     }
+    // The desktop colour of the document colour codes.
+    const QColor desktop = palette().color(QPalette::Active, QPalette::Dark);
+    lineShape(this, QStringLiteral("Shape1"), QRect(4, 205, 667, 2), desktop);
+    lineShape(this, QStringLiteral("Shape2"), QRect(4, 238, 667, 2), desktop);
     auto *heading = new QLabel(QStringLiteral("Daftar Pustaka"), this);
     heading->setObjectName(QStringLiteral("Label2"));
-    heading->setFont(segoe(15));
+    heading->setFont(segoeFont(15));
     heading->setStyleSheet(QStringLiteral("color: white;"));
     heading->move(16, 210);
     const struct

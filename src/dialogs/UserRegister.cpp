@@ -31,18 +31,10 @@ namespace {
 
 const char *const kTaskNames[] = {"provinsiRequest", "kotaRequest", "kecamatanRequest", "kelurahanRequest"};
 
-QFont segoe(int pixels, bool italic = false)
-{
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(pixels);
-    font.setItalic(italic);
-    return font;
-}
-
 QLabel *label(QWidget *parent, const QString &text, int x, int y)
 {
     auto *caption = new QLabel(text, parent);
-    caption->setFont(segoe(15));
+    caption->setFont(segoeFont(15));
     caption->move(x, y);
     caption->adjustSize();
     return caption;
@@ -118,7 +110,7 @@ TFormRegistrasi::TFormRegistrasi(std::shared_ptr<TOrveloLib> lib, QWidget *paren
     setObjectName(QStringLiteral("FormRegistrasi"));
     setWindowTitle(QStringLiteral("Registrasi Akun Keanggotaan Anda"));
     setFixedSize(785, 496);
-    setFont(segoe(15));
+    setFont(segoeFont(15));
     chooseFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(),
                                             QStringLiteral("JPG File (*.jpg);;PNG File (*.png)"));
@@ -129,9 +121,12 @@ TFormRegistrasi::TFormRegistrasi(std::shared_ptr<TOrveloLib> lib, QWidget *paren
     QToolButton *btnClose = titleBarCloseButton(titleBar, QRect(758, 2, 23, 22), QStringLiteral("Tutup"));
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
     auto *heading = new QLabel(QStringLiteral("Registrasi Akun Keanggotaan Anda"), this);
-    heading->setFont(segoe(17));
+    heading->setFont(segoeFont(17));
     heading->move(16, 48);
     heading->adjustSize();
+    const QColor lineColour = palette().color(QPalette::Mid);
+    lineShape(this, QStringLiteral("Bevel1"), QRect(0, 91, 785, 2), lineColour);
+    lineShape(this, QStringLiteral("Bevel2"), QRect(423, 99, 2, 326), lineColour);
 
     QWidget *left = scrollBox(this, "ScrollBox1", 16, 99, 401, 326, 600)->widget();
     label(left, QStringLiteral("Nama Lengkap"), 16, 10);
@@ -162,7 +157,7 @@ TFormRegistrasi::TFormRegistrasi(std::shared_ptr<TOrveloLib> lib, QWidget *paren
         m_regions[level] = place(new QComboBox(left), regionNames[level], 17, labelY[level] + 26, 361, 28);
         m_busy[level] = new QLabel(QStringLiteral("( Requesting Data... )"), left);
         m_busy[level]->setObjectName(QString::fromLatin1(busyNames[level]));
-        m_busy[level]->setFont(segoe(11, true));
+        m_busy[level]->setFont(segoeFont(11, true));
         m_busy[level]->move(119, labelY[level] + 7);
         m_busy[level]->adjustSize();
         if (level != Village) {
@@ -223,7 +218,7 @@ TFormRegistrasi::TFormRegistrasi(std::shared_ptr<TOrveloLib> lib, QWidget *paren
                                   "bidang baca yang diminati oleh sebagian besar pembaca, sehingga kami dapat "
                                   "memberikan layanan yang lebih baik lagi untuk anda."),
                    this);
-    note->setFont(segoe(10, true));
+    note->setFont(segoeFont(10, true));
     note->setWordWrap(true);
     note->setGeometry(16, 433, 385, 55);
     btnKirim = place(new QPushButton(QStringLiteral("Kirim Registrasi*"), this), "btnKirim", 645, 449, 124, 32);

@@ -4,6 +4,27 @@
 
 namespace enarvi {
 
+QFont segoeFont(int pixels, bool italic)
+{
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(pixels);
+    font.setItalic(italic);
+    return font;
+}
+
+QFrame *lineShape(QWidget *parent, const QString &name, QRect geometry, const QColor &colour)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setGeometry(geometry);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    return line;
+}
+
 QString iconFontFamily()
 {
     static const QString family = [] {

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QFont>
+#include <QFrame>
 #include <QString>
 #include <QToolButton>
 
 namespace enarvi {
+
+// The windows' text face at a pixel size, as their layouts are drawn.
+QFont segoeFont(int pixels, bool italic = false);
+
+// A flat line of one colour, the windows' separators.
+QFrame *lineShape(QWidget *parent, const QString &name, QRect geometry, const QColor &colour);
 
 // The family of the solid icon font the program carries (registered on first use).
 QString iconFontFamily();

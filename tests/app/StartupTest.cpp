@@ -7,13 +7,18 @@
 #include "RecordingServer.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
+#include "app/EngineProfile.h"
 #include "app/MainWindow.h"
 #include "app/Splash.h"
 #include "app/SystemShell.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -206,6 +211,44 @@ TEST(Startup, theUpdateOfferIsAnsweredOnALiveBox)
         EXPECT_EQ(ended, 1) << "the program ends once the updater has been started";
     }
     setProgramLauncher({});
+}
+
+// The main window opens maximised with a fixed border, and its pages live in the program's own engine
+// profile, whose cache is the folder "cache" of the working directory.
+TEST(Startup, theMainWindowOpensMaximisedAndFixedWithPagesInTheProgramsProfile)
+{
+    test::TemporaryDataHome home;
+    demo::DemoService service;
+    ASSERT_TRUE(service.start());
+    test::ServiceUrlOverride serviceUrl(service.baseUrl());
+    ScriptedMessageBoxes boxes;
+    Startup startup;
+    int ended = 0;
+    ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended));
+    TFormMain &main = *startup.mainWindow();
+    EXPECT_TRUE(main.isMaximized());
+    // What a window manager does once it has put its title bar on the window; then the edges are fixed.
+    const QSize managed = main.screen()->availableGeometry().size() - QSize(0, 19);
+    QResizeEvent configured(managed, main.size());
+    QApplication::sendEvent(&main, &configured);
+    EXPECT_EQ(main.minimumSize(), managed);
+    EXPECT_EQ(main.maximumSize(), managed);
+    main.resize(900, 400);
+    EXPECT_EQ(main.size(), managed) << "dragging an edge changes nothing";
+
+    const QWebEngineProfile *profile = main.Chromium(1)->page()->profile();
+    EXPECT_EQ(profile->storageName(), QStringLiteral("eNarvi"));
+    EXPECT_FALSE(profile->isOffTheRecord());
+    EXPECT_EQ(profile->cachePath(), QDir::current().absoluteFilePath(QStringLiteral("cache")));
+}
+
+TEST(EngineProfile, theCacheFolderFallsBackWhereTheWorkingDirectoryTakesNoFolder)
+{
+    QTemporaryDir working;
+    QTemporaryDir fallback;
+    EXPECT_EQ(engineCacheFolder(working.path(), fallback.path()), working.filePath(QStringLiteral("cache")));
+    EXPECT_TRUE(QFileInfo(working.filePath(QStringLiteral("cache"))).isDir());
+    EXPECT_EQ(engineCacheFolder(QStringLiteral("/proc"), fallback.path()), fallback.filePath(QStringLiteral("cache")));
 }
 
 // Closing the main window ends the program, and every other window goes with it.

@@ -85,6 +85,12 @@ std::vector<Fault> faults()
          Outcome::AsSent},
         {"50 MB body", {.body = big}, Outcome::AsSent},
         {"slow drip", {.body = R"({"code":"200"})", .drip = 20ms}, Outcome::AsSent},
+        // Only what arrives is ever held: a claimed length takes no memory of its own.
+        {"claims 2 GiB, sends a little",
+         {.body = R"({"code":"200"})", .claimedLength = (1ULL << 31) - 1},
+         Outcome::Failure},
+        // A length past what a length can be is no length at all: the body is read to the end.
+        {"claims the largest length", {.body = R"({"code":"200"})", .claimedLength = ~0ULL}, Outcome::AsSent},
         {"reset mid-body", {.body = R"({"code":"200","msg":"OK","data":[1,2,3]})", .resetAfter = 10}, Outcome::Failure},
         {"HTTP 500 with a JSON body",
          {.status = 500, .reason = "Internal Server Error", .body = R"({"code":"200"})"},

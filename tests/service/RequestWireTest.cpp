@@ -129,6 +129,7 @@ TEST(RequestWire, everyOperationSendsItsMethodPathHeadersAndBody)
         const test::WireRequest request = server.lastRequest();
         EXPECT_EQ(request.method, row.method);
         EXPECT_EQ(request.target, row.path);
+        EXPECT_EQ(request.version, "HTTP/1.1");
         EXPECT_EQ(request.customHeaderNames(), row.headers);
         EXPECT_EQ(request.body, withUuid(row.body, lib));
         EXPECT_EQ(request.header("Content-Type"), row.contentType);

@@ -153,6 +153,7 @@ void RecordingServer::handle(int client)
     const size_t secondSpace = requestLine.find(' ', firstSpace + 1);
     request.method = requestLine.substr(0, firstSpace);
     request.target = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+    request.version = secondSpace == std::string::npos ? std::string() : requestLine.substr(secondSpace + 1);
     size_t lineStart = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
     while (lineStart < head.size()) {
         lineEnd = head.find("\r\n", lineStart);
@@ -193,7 +194,8 @@ void RecordingServer::handle(int client)
     }
     const std::string statusAndHeaders =
         "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
-        "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " + std::to_string(response.body.size()) +
+        "\r\nContent-Type: " + response.contentType +
+        "\r\nContent-Length: " + std::to_string(response.claimedLength.value_or(response.body.size())) +
         (response.location.empty() ? std::string() : "\r\nLocation: " + response.location) +
         "\r\nConnection: close\r\n\r\n";
     const auto sendAll = [client](const char *data, size_t size) {

@@ -16,6 +16,7 @@ struct WireRequest
 {
     std::string method;
     std::string target;
+    std::string version; // "HTTP/1.1"
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 
@@ -40,6 +41,8 @@ struct WireResponse
     std::optional<size_t> resetAfter;
     // A Location header (redirects).
     std::string location;
+    // A Content-Length other than the body's own (a reply that claims more than it sends).
+    std::optional<unsigned long long> claimedLength;
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 that records every request as raw as it came.

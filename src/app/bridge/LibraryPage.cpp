@@ -9,8 +9,8 @@
 
 namespace enarvi {
 
-LibraryPage::LibraryPage(OwnPageTest isOwnPage, QObject *parent)
-    : QWebEnginePage(parent)
+LibraryPage::LibraryPage(OwnPageTest isOwnPage, QWebEngineProfile &profile, QObject *parent)
+    : QWebEnginePage(&profile, parent)
     , m_isOwnPage(std::move(isOwnPage))
     , m_bridge(new AppBridge(*this))
 {

@@ -18,7 +18,7 @@ class LibraryPage final : public QWebEnginePage
 public:
     using OwnPageTest = std::function<bool(const QUrl &url)>;
 
-    LibraryPage(OwnPageTest isOwnPage, QObject *parent = nullptr);
+    LibraryPage(OwnPageTest isOwnPage, QWebEngineProfile &profile, QObject *parent = nullptr);
 
     [[nodiscard]] AppBridge &bridge() const { return *m_bridge; }
     [[nodiscard]] bool isOwnPage(const QUrl &url) const { return m_isOwnPage(url); }
