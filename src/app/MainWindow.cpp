@@ -21,7 +21,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -146,23 +145,6 @@ void TFormMain::FormCreate()
         // Start-up must not wait for settings that will never come.
         m_settingsReady = true;
         close();
-    }
-}
-
-void TFormMain::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    keepMaximisedSize(event->size());
-}
-
-void TFormMain::keepMaximisedSize(QSize size)
-{
-    // A fixed border: the window opens maximised and keeps the size the window manager gives it, so its
-    // edges cannot be dragged. Only a size given while shown is kept: the one set before showing covers the
-    // whole screen for a bare X server and would push a manager's title bar off the screen. Kept again on
-    // every such resize, as managers may settle in steps.
-    if (isVisible() && isMaximized()) {
-        setFixedSize(size);
     }
 }
 

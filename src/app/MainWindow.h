@@ -65,11 +65,9 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void keepMaximisedSize(QSize size);
     QWebEngineView *ensurePage(int number);
     void FormCreate();
     void FormShow();

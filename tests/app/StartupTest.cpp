@@ -14,8 +14,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QResizeEvent>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
@@ -213,9 +211,9 @@ TEST(Startup, theUpdateOfferIsAnsweredOnALiveBox)
     setProgramLauncher({});
 }
 
-// The main window opens maximised with a fixed border, and its pages live in the program's own engine
-// profile, whose cache is the folder "cache" of the working directory.
-TEST(Startup, theMainWindowOpensMaximisedAndFixedWithPagesInTheProgramsProfile)
+// The main window opens maximised, and its pages live in the program's own engine profile, whose cache is the folder
+// "cache" of the working directory.
+TEST(Startup, theMainWindowOpensMaximisedWithPagesInTheProgramsProfile)
 {
     test::TemporaryDataHome home;
     demo::DemoService service;
@@ -227,14 +225,6 @@ TEST(Startup, theMainWindowOpensMaximisedAndFixedWithPagesInTheProgramsProfile)
     ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended));
     TFormMain &main = *startup.mainWindow();
     EXPECT_TRUE(main.isMaximized());
-    // What a window manager does once it has put its title bar on the window; then the edges are fixed.
-    const QSize managed = main.screen()->availableGeometry().size() - QSize(0, 19);
-    QResizeEvent configured(managed, main.size());
-    QApplication::sendEvent(&main, &configured);
-    EXPECT_EQ(main.minimumSize(), managed);
-    EXPECT_EQ(main.maximumSize(), managed);
-    main.resize(900, 400);
-    EXPECT_EQ(main.size(), managed) << "dragging an edge changes nothing";
 
     const QWebEngineProfile *profile = main.Chromium(1)->page()->profile();
     EXPECT_EQ(profile->storageName(), QStringLiteral("eNarvi"));
