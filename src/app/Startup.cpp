@@ -7,13 +7,16 @@
 #include "annotations/AnnotationTools.h"
 #include "annotations/Notes.h"
 #include "annotations/StickyNotes.h"
+#include "core/MessageBoxes.h"
 #include "dialogs/About.h"
 #include "dialogs/ForgotPass.h"
 #include "dialogs/InfoBuku.h"
 #include "dialogs/UserRegister.h"
 #include "reader/ReaderPanel.h"
+#include "service/ServiceConfig.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QScreen>
 #include <QWebEngineProfile>
 
@@ -87,6 +90,16 @@ Startup::Outcome Startup::prepare()
 
 int Startup::run()
 {
+    // A librarian's mistake in the service address is told at once, before any window or request.
+    const ServiceSettings settings = readServiceSettings();
+    if (!settings.error.isEmpty()) {
+        showBox(BoxKind::Error, settings.error, BoxButtons::Ok, QStringLiteral("eNarvi"));
+        return 1;
+    }
+    if (!settings.warning.isEmpty()) {
+        qWarning().noquote() << settings.warning;
+    }
+    useServiceSettings(settings);
     if (prepare() == Outcome::Ended) {
         return 1;
     }

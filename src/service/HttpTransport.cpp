@@ -1,5 +1,7 @@
 #include "HttpTransport.h"
 
+#include "ServiceConfig.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -205,9 +207,9 @@ HttpResponse performHttp(const HttpRequest &request)
     }
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char *caBundle = std::getenv("ENARVI_CA_BUNDLE"); caBundle && *caBundle) {
+    if (const std::string caBundle = serviceCaBundle(); !caBundle.empty()) {
         // An extra trust anchor (a private deployment's own authority); verification itself stays on.
-        curl_easy_setopt(handle, CURLOPT_CAINFO, caBundle);
+        curl_easy_setopt(handle, CURLOPT_CAINFO, caBundle.c_str());
     }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
