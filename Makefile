@@ -17,7 +17,7 @@ export QTWEBENGINE_DISABLE_SANDBOX := 1
 endif
 XVFB := xvfb-run -a --server-args="-screen 0 1366x768x24"
 
-.PHONY: all bootstrap build demo test test-main test-asan test-tsan test-fuzz asan tsan fuzz fuzz-long bench format clean
+.PHONY: all bootstrap build demo package test test-main test-package test-asan test-tsan test-fuzz asan tsan fuzz fuzz-long bench format clean
 
 all: build
 
@@ -33,10 +33,17 @@ build: bootstrap $(BUILD)/build.ninja
 demo: build
 	BUILD_DIR=$(BUILD) scripts/demo
 
-test: test-main test-asan test-tsan test-fuzz
+test: test-main test-package test-asan test-tsan test-fuzz
 
 test-main: build
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j 2
+
+# The Debian package (in $(BUILD)/package), its checks, and its program run from an unpacked copy.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+test-package: package
+	$(XVFB) scripts/check-package $(BUILD)
 
 # Every test once more under AddressSanitizer + UndefinedBehaviorSanitizer. The GUI and end-to-end
 # suites are where message boxes run nested event loops and where use-after-free shows. Leaks are

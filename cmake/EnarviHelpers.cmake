@@ -54,7 +54,7 @@ function(enarvi_add_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${labels}"
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "ENARVI_DEMO_SERVICE=$<TARGET_FILE:enarvi-demo-service>;ENARVI_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT "ENARVI_DEMO_SERVICE=$<TARGET_FILE:enarvi-demo-service>;ENARVI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ENARVI_PAGETEXT_HELPER=$<TARGET_FILE:enarvi-pagetext>")
 endfunction()
 
 # One build target per test label, so sanitizer builds compile only the tests they run.

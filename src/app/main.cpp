@@ -4,6 +4,7 @@
 #include "app/WidgetMessageBoxes.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("eNarvi"));
     QApplication::setApplicationDisplayName(QStringLiteral("eNarvi Kab. Lembara"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    QApplication::setDesktopFileName(QStringLiteral("id.enarvi.enarvi"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon")));
 
     enarvi::WidgetMessageBoxes boxes;
     enarvi::setMessageBoxes(&boxes);

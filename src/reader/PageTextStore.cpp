@@ -3,6 +3,7 @@
 #include "PageTextFrames.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPdfDocument>
@@ -140,18 +141,19 @@ QString PageTextStore::helperProgram()
 #else
     const QString name = QStringLiteral("enarvi-pagetext");
 #endif
+    if (const QString named = qEnvironmentVariable("ENARVI_PAGETEXT_HELPER");
+        !named.isEmpty() && QFileInfo(named).isExecutable()) {
+        return named;
+    }
     if (QCoreApplication::instance()) {
-        const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        if (QFileInfo(installed).isExecutable()) {
-            return installed;
+        const QDir programFolder(QCoreApplication::applicationDirPath());
+        for (const QString &folder : {QStringLiteral("."), QStringLiteral(ENARVI_PAGETEXT_INSTALLED_FOLDER)}) {
+            const QString installed = QDir::cleanPath(programFolder.filePath(folder + QLatin1Char('/') + name));
+            if (QFileInfo(installed).isExecutable()) {
+                return installed;
+            }
         }
     }
-#ifdef ENARVI_PAGETEXT_BUILD_PATH
-    const QString built = QStringLiteral(ENARVI_PAGETEXT_BUILD_PATH);
-    if (QFileInfo(built).isExecutable()) {
-        return built;
-    }
-#endif
     return {};
 }
 

@@ -1,5 +1,5 @@
 // Draws the program's own pictures: cover and banner placeholders, the account picture, the cover shadow,
-// the search-box magnifier, the "notes" speech bubble and the splash logo.
+// the search-box magnifier, the "notes" speech bubble, the splash logo and the program's icon.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -122,10 +122,9 @@ QImage notesBubble()
     return image;
 }
 
-QImage logo()
+// The emblem: a blue disc holding an open book, drawn in a 350-wide frame whose disc spans 25..325.
+void drawEmblem(QPainter &painter)
 {
-    QImage image = canvas(350, 355);
-    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kAccent);
@@ -149,6 +148,13 @@ QImage logo()
         painter.drawLine(QPointF(90, y), QPointF(155, y + 8));
         painter.drawLine(QPointF(260, y), QPointF(195, y + 8));
     }
+}
+
+QImage logo()
+{
+    QImage image = canvas(350, 355);
+    QPainter painter(&image);
+    drawEmblem(painter);
     painter.setPen(kAccent.darker(120));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(34);
@@ -156,6 +162,20 @@ QImage logo()
     painter.setFont(font);
     painter.drawText(QRectF(0, 310, 350, 45), Qt::AlignCenter, QStringLiteral("eNarvi"));
     return image;
+}
+
+// The program's icon: the emblem alone, square, at `size` pixels.
+QImage icon(int size)
+{
+    QImage large = canvas(512, 512);
+    QPainter painter(&large);
+    // The disc (25..325 across, 10..310 down) filling the square with a small margin.
+    painter.translate(256, 256);
+    painter.scale(488.0 / 300.0, 488.0 / 300.0);
+    painter.translate(-175, -160);
+    drawEmblem(painter);
+    painter.end();
+    return large.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -181,14 +201,21 @@ int main(int argc, char *argv[])
         {"select.png", magnifier()},
         {"notes.png", notesBubble()},
         {"logo.png", logo()},
+        {"icon-16.png", icon(16)},
+        {"icon-32.png", icon(32)},
+        {"icon-48.png", icon(48)},
+        {"icon-64.png", icon(64)},
+        {"icon-128.png", icon(128)},
+        {"icon-256.png", icon(256)},
     };
     for (const auto &picture : pictures) {
         const QString path = folder.filePath(QString::fromLatin1(picture.name));
         QImage image = picture.image;
-        if (path.endsWith(QLatin1String(".jpg"))) {
+        const bool photo = path.endsWith(QLatin1String(".jpg"));
+        if (photo) {
             image = image.convertToFormat(QImage::Format_RGB32);
         }
-        if (!image.save(path, nullptr, 90)) {
+        if (!image.save(path, nullptr, photo ? 90 : -1)) {
             QTextStream(stderr) << "cannot write " << path << "\n";
             return 1;
         }
