@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "EngineProfile.h"
 #include "LibraryController.h"
 #include "OutboxSender.h"
 #include "Splash.h"
@@ -9,6 +10,7 @@
 #include "bridge/LibraryPage.h"
 #include "core/BackgroundTask.h"
 #include "core/MessageBoxes.h"
+#include "core/StartupTrace.h"
 #include "pages/PageWriter.h"
 #include "reader/GlyphButton.h"
 #include "reader/ReaderPanel.h"
@@ -25,17 +27,18 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace enarvi {
 
-TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWebEngineProfile &profile, QWidget *parent)
+TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidget *parent)
     : QWidget(parent)
     , m_lib(std::move(lib))
-    , m_profile(profile)
     , m_splash(splash)
 {
+    traceStartup("main window creation");
     m_controller = new LibraryController(m_lib, *this, this);
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("eNarvi Kab. Lembara"));
@@ -53,12 +56,14 @@ TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWebE
     layout->addWidget(PanelHeader);
     m_views = new QStackedWidget(this);
     layout->addWidget(m_views, 1);
-    buildLibraryView();
-    buildReaderView();
     FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // Every page goes before the engine profile they were made with.
+    delete m_views;
+}
 
 void TFormMain::buildHeader()
 {
@@ -104,6 +109,11 @@ void TFormMain::buildLibraryView()
         m_browsers[i] = view;
     }
     ensurePage(1);
+    if (startupTrace().isDebugEnabled()) {
+        connect(m_browsers[0], &QWebEngineView::loadFinished, this, [view = m_browsers[0]] {
+            traceStartup(qPrintable(QStringLiteral("page loaded: ") + view->url().fileName()));
+        });
+    }
     m_views->addWidget(panelBrowser);
     panelBrowser->setCurrentWidget(m_browsers[0]);
 }
@@ -133,9 +143,16 @@ void TFormMain::FormCreate()
             task->deleteLater();
             m_lib->setClientJson(std::move(*reply));
             m_settingsReady = true;
+            traceStartup("library settings received");
         });
         task->start();
+        traceStartup("library settings request started");
 
+        // The views, and with the first page the browser engine, start while the request is out.
+        m_profile = makeProgramProfile();
+        buildLibraryView();
+        buildReaderView();
+        traceStartup("views built");
         loadPageFile(1, QStringLiteral("loading.html"));
         m_lib->clHighlighter = 65535;
         m_lib->clRectangle = 255;
@@ -160,6 +177,7 @@ void TFormMain::showEvent(QShowEvent *event)
 
 void TFormMain::FormShow()
 {
+    traceStartup("main window shown");
     if (m_splash.UpdateAccepted) {
         startProgram(updaterProgramPath(), {m_splash.UpdateUrl});
         close();
@@ -188,6 +206,7 @@ void TFormMain::showSignInOrError()
     const Json &settings = m_lib->ClientJson();
     if (isSuccess(settings)) {
         renderLoginHtmlFile(*m_lib, browser(1));
+        traceStartup("sign-in page written and loading");
     } else {
         showBox(BoxKind::Error, QStringLiteral("Error : ") + replyMessage(settings));
     }
@@ -203,7 +222,7 @@ QWebEngineView *TFormMain::ensurePage(int number)
     }
     m_pageCreated[size_t(number - 1)] = true;
     const std::shared_ptr<TOrveloLib> lib = m_lib;
-    auto *page = new LibraryPage([lib](const QUrl &url) { return lib->isDataFileUrl(url); }, m_profile, view);
+    auto *page = new LibraryPage([lib](const QUrl &url) { return lib->isDataFileUrl(url); }, *m_profile, view);
     view->setPage(page);
     connect(&page->bridge(), &AppBridge::messageReceived, this,
             [this, number](const QString &name, const QVariantList &arguments) {

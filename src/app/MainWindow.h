@@ -29,9 +29,7 @@ class TFormMain final : public QWidget, public LibraryViewHost
     Q_DISABLE_COPY_MOVE(TFormMain)
 
 public:
-    // `profile` is the engine profile of the library view's pages; it must outlive this window.
-    TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWebEngineProfile &profile,
-              QWidget *parent = nullptr);
+    TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidget *parent = nullptr);
     ~TFormMain() override;
 
     // True once the library settings have arrived (or their request failed).
@@ -81,7 +79,8 @@ private:
     void btnAboutClick();
 
     std::shared_ptr<TOrveloLib> m_lib;
-    QWebEngineProfile &m_profile;
+    // The engine profile of the library view's pages.
+    std::unique_ptr<QWebEngineProfile> m_profile;
     TFormSplash &m_splash;
     bool m_settingsReady = false;
     bool m_shownOnce = false;

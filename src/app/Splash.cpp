@@ -3,6 +3,7 @@
 #include "VersionCheck.h"
 #include "core/BackgroundTask.h"
 #include "core/MessageBoxes.h"
+#include "core/StartupTrace.h"
 #include "service/OrveloLib.h"
 
 #include <QCloseEvent>
@@ -54,7 +55,9 @@ void TFormSplash::showEvent(QShowEvent *event)
 void TFormSplash::FormShow()
 {
     completed = false;
+    traceStartup("splash shown");
     m_lib = std::make_shared<TOrveloLib>();
+    traceStartup("service client and data folder ready");
     std::shared_ptr<const TOrveloLib> lib = m_lib;
 
     // The worker decides on its own thread and only talks through messages; the values it leaves for
@@ -79,6 +82,7 @@ void TFormSplash::FormShow()
     connect(task, &BackgroundTask::finished, this, &TFormSplash::onVersionCheckEnded);
     RequestTask = task;
     task->start();
+    traceStartup("version check started");
 }
 
 void TFormSplash::onVersionMessage(int id, const QVariant &value)
@@ -96,6 +100,7 @@ void TFormSplash::onVersionMessage(int id, const QVariant &value)
 
 void TFormSplash::onVersionCheckEnded()
 {
+    traceStartup("version check ended");
     if (RequestTask) {
         RequestTask->deleteLater();
     }

@@ -1,6 +1,5 @@
 #include "Startup.h"
 
-#include "EngineProfile.h"
 #include "MainWindow.h"
 #include "Splash.h"
 #include "annotations/AnnotSettings.h"
@@ -8,6 +7,7 @@
 #include "annotations/Notes.h"
 #include "annotations/StickyNotes.h"
 #include "core/MessageBoxes.h"
+#include "core/StartupTrace.h"
 #include "dialogs/About.h"
 #include "dialogs/ForgotPass.h"
 #include "dialogs/InfoBuku.h"
@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QScreen>
-#include <QWebEngineProfile>
 
 namespace enarvi {
 namespace {
@@ -52,7 +51,6 @@ Startup::~Startup()
     m_forgotPass.reset();
     m_about.reset();
     m_splash.reset();
-    m_profile.reset();
 }
 
 Startup::Outcome Startup::prepare()
@@ -61,8 +59,23 @@ Startup::Outcome Startup::prepare()
     showMaximizedOnScreen(*m_splash);
     m_splash->repaint();
 
-    m_profile = makeProgramProfile();
-    m_main = std::make_unique<TFormMain>(m_splash->orveloLib(), *m_splash, *m_profile);
+    traceStartup("windows");
+    m_main = std::make_unique<TFormMain>(m_splash->orveloLib(), *m_splash);
+    createSecondaryWindows();
+    while (!(m_splash->completed && m_main->settingsReady())) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    m_splash->hide();
+    traceStartup("start-up wait over");
+    if (m_splash->terminateRequested) {
+        return Outcome::Ended;
+    }
+    showMaximizedOnScreen(*m_main);
+    return Outcome::Running;
+}
+
+void Startup::createSecondaryWindows()
+{
     m_registrasi = std::make_unique<TFormRegistrasi>(m_splash->orveloLib());
     m_sticky = std::make_unique<TFormSticky>();
     m_notes = std::make_unique<TFormNotes>();
@@ -76,16 +89,6 @@ Startup::Outcome Startup::prepare()
     QObject::connect(m_main.get(), &TFormMain::programEnding, m_main.get(), [this] { endProgram(); });
     QObject::connect(&m_main->reader(), &TReaderPanel::infoRequested, m_infoBuku.get(),
                      [info = m_infoBuku.get()](const TDetailBook &book) { info->showForBook(&book); });
-
-    while (!(m_splash->completed && m_main->settingsReady())) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    m_splash->hide();
-    if (m_splash->terminateRequested) {
-        return Outcome::Ended;
-    }
-    showMaximizedOnScreen(*m_main);
-    return Outcome::Running;
 }
 
 int Startup::run()

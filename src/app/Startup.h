@@ -7,8 +7,6 @@
 #include <functional>
 #include <memory>
 
-class QWebEngineProfile;
-
 namespace enarvi {
 
 class AnnotationTools;
@@ -50,11 +48,10 @@ public:
     [[nodiscard]] AnnotationColours &annotationColours() { return m_colours; }
 
 private:
+    void createSecondaryWindows();
     void endProgram();
 
     std::function<void()> m_quit;
-    // Made before and released after every page of the main window.
-    std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<TFormSplash> m_splash;
     std::unique_ptr<TFormMain> m_main;
     std::unique_ptr<TFormRegistrasi> m_registrasi;

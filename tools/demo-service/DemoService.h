@@ -6,6 +6,7 @@
 #include "FaultInjection.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,8 @@ struct RecordedRequest
     std::string method;
     std::string path;
     std::string body;
+    // When it was answered (for start-up timings).
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
 
 // Plays the hosted library service on 127.0.0.1 only.
