@@ -211,18 +211,29 @@ TEST(Startup, theUpdateOfferIsAnsweredOnALiveBox)
     setProgramLauncher({});
 }
 
-// The main window opens maximised, and its pages live in the program's own engine profile, whose cache is the folder
-// "cache" of the working directory.
-TEST(Startup, theMainWindowOpensMaximisedWithPagesInTheProgramsProfile)
+// The program started against the demo service and shown, its boxes answered from a script.
+class StartedProgram : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        serviceUrl.emplace(service.baseUrl());
+        ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended));
+    }
+
     test::TemporaryDataHome home;
     demo::DemoService service;
-    ASSERT_TRUE(service.start());
-    test::ServiceUrlOverride serviceUrl(service.baseUrl());
+    std::optional<test::ServiceUrlOverride> serviceUrl;
     ScriptedMessageBoxes boxes;
     Startup startup;
     int ended = 0;
-    ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended));
+};
+
+// The main window opens maximised, and its pages live in the program's own engine profile, whose cache is the folder
+// "cache" of the working directory.
+TEST_F(StartedProgram, theMainWindowOpensMaximisedWithPagesInTheProgramsProfile)
+{
     TFormMain &main = *startup.mainWindow();
     EXPECT_TRUE(main.isMaximized());
 
@@ -242,16 +253,8 @@ TEST(EngineProfile, theCacheFolderFallsBackWhereTheWorkingDirectoryTakesNoFolder
 }
 
 // Closing the main window ends the program, and every other window goes with it.
-TEST(Startup, closingTheMainWindowEndsTheProgramWithItsOtherWindows)
+TEST_F(StartedProgram, closingTheMainWindowEndsTheProgramWithItsOtherWindows)
 {
-    test::TemporaryDataHome home;
-    demo::DemoService service;
-    ASSERT_TRUE(service.start());
-    test::ServiceUrlOverride serviceUrl(service.baseUrl());
-    ScriptedMessageBoxes boxes;
-    Startup startup;
-    int ended = 0;
-    ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended));
     startup.mainWindow()->showRegistration();
     startup.mainWindow()->showForgotPassword();
     const auto visibleWindows = [] {
