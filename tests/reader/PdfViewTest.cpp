@@ -252,9 +252,12 @@ TEST_F(PdfViewTest, aSlowPageShowsPaperUntilItArrivesNeverTheLastPage)
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isBarePaper(pageShown()); }, 10000)) << "the first page has its text";
 
+    // Bare paper is neither page (the first has text, the second is a grey picture), so seeing it proves
+    // the view showed paper while the page was on its way. Whether the render has landed by the time the
+    // grab returns is a race a loaded machine can lose either way, so it is not asked.
     m_view.setPageIndex(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isBarePaper(pageShown()); }, 10000));
-    EXPECT_FALSE(m_view.isRendered(1)) << "paper showed while the page was still on its way";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isBarePaper(pageShown()); }, 10000))
+        << "paper showed while the page was still on its way";
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isRendered(1); }, 10000));
     const auto showsThePicture = [&] {
         const QImage page = pageShown();
