@@ -56,6 +56,8 @@ TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidg
     layout->addWidget(PanelHeader);
     m_views = new QStackedWidget(this);
     layout->addWidget(m_views, 1);
+    buildLibraryView();
+    buildReaderView();
     FormCreate();
 }
 
@@ -108,7 +110,6 @@ void TFormMain::buildLibraryView()
         panelBrowser->addWidget(view);
         m_browsers[i] = view;
     }
-    ensurePage(1);
     if (startupTrace().isDebugEnabled()) {
         connect(m_browsers[0], &QWebEngineView::loadFinished, this, [view = m_browsers[0]] {
             traceStartup(qPrintable(QStringLiteral("page loaded: ") + view->url().fileName()));
@@ -148,12 +149,9 @@ void TFormMain::FormCreate()
         task->start();
         traceStartup("library settings request started");
 
-        // The views, and with the first page the browser engine, start while the request is out.
-        m_profile = makeProgramProfile();
-        buildLibraryView();
-        buildReaderView();
-        traceStartup("views built");
+        // The first page, and with it the browser engine, starts while the request is out.
         loadPageFile(1, QStringLiteral("loading.html"));
+        traceStartup("loading page asked for");
         m_lib->clHighlighter = 65535;
         m_lib->clRectangle = 255;
         m_lib->clPen = 16711680;
@@ -221,6 +219,9 @@ QWebEngineView *TFormMain::ensurePage(int number)
         return view;
     }
     m_pageCreated[size_t(number - 1)] = true;
+    if (!m_profile) {
+        m_profile = makeProgramProfile();
+    }
     const std::shared_ptr<TOrveloLib> lib = m_lib;
     auto *page = new LibraryPage([lib](const QUrl &url) { return lib->isDataFileUrl(url); }, *m_profile, view);
     view->setPage(page);
