@@ -211,6 +211,26 @@ TEST(Startup, theUpdateOfferIsAnsweredOnALiveBox)
     setProgramLauncher({});
 }
 
+// An address the program cannot use ends it at once with a box that says where the address came from;
+// no window is shown and nothing is asked of any service.
+TEST(Startup, anUnusableServiceAddressEndsTheStartWithItsBox)
+{
+    test::TemporaryDataHome home;
+    test::ServiceUrlOverride serviceUrl("perpus lembara");
+    ScriptedMessageBoxes boxes;
+    Startup startup;
+    EXPECT_EQ(startup.run(), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Alamat layanan \"perpus lembara\" dari "
+                                                                "ENARVI_SERVICE_URL tidak dapat dipakai")))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(startup.splash(), nullptr) << "not even the splash";
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+    }
+}
+
 // The program started against the demo service and shown, its boxes answered from a script.
 class StartedProgram : public ::testing::Test
 {
