@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace enarvi {
 TFormForgotPass::TFormForgotPass(std::shared_ptr<TOrveloLib> lib, QWidget *parent)
     : QWidget(parent, Qt::Dialog)
@@ -27,7 +29,8 @@ TFormForgotPass::TFormForgotPass(std::shared_ptr<TOrveloLib> lib, QWidget *paren
     auto *title = new QLabel(QStringLiteral("Lupa Kata Sandi?"), this);
     title->setObjectName(QStringLiteral("Label1"));
     title->setFont(segoeFont(20));
-    title->setGeometry(136, 48, 149, 28);
+    // Drawn 149 wide for its own face; where another face stands in, the caption is never cut.
+    title->setGeometry(136, 48, std::max(149, title->fontMetrics().horizontalAdvance(title->text()) + 2), 28);
     auto *hint = new QLabel(QStringLiteral("Masukkan email login Anda di bawah ini.\nKami akan mengirimkan pesan email "
                                            "beserta tautan untuk reset kata sandi Anda."),
                             this);

@@ -37,10 +37,17 @@ TEST(WindowLayout, linesAndCaptionsSitWhereTheWindowsDrawThem)
         {"registration", "Bevel2", {423, 99, 2, 326}, nullptr, 0},
         {"info", "Shape1", {4, 205, 667, 2}, nullptr, 0},
         {"info", "Shape2", {4, 238, 667, 2}, nullptr, 0},
-        {"forgot", "Label1", {136, 48, 149, 28}, "Segoe UI", 20},
+        {"forgot", "Label1", {136, 48, 0, 0}, "Segoe UI", 20},
         {"notes", "Label1", {19, 14, 0, 0}, "Segoe UI", 11},
         {"notes", "RichEdit1", {0, 41, 372, 256}, "Tahoma", 11},
     };
+    // The password window's title is 149 wide, wider only where a stand-in face needs it.
+    const auto *title = forgot.findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(title->width(), 149);
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << "the caption is never cut";
+    EXPECT_EQ(title->height(), 28);
+
     for (const Placement &row : table) {
         SCOPED_TRACE(std::string(row.window) + " " + row.control);
         auto *control = windows.at(row.window)->findChild<QWidget *>(QString::fromLatin1(row.control));
