@@ -1,5 +1,6 @@
 #include "EngineProfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
@@ -16,12 +17,21 @@ QString engineCacheFolder(const QString &workingDirectory, const QString &fallba
     return QDir::cleanPath(QDir(fallbackRoot).absoluteFilePath(folder));
 }
 
-std::unique_ptr<QWebEngineProfile> makeProgramProfile()
+QWebEngineProfile &programProfile()
 {
-    auto profile = std::make_unique<QWebEngineProfile>(QStringLiteral("eNarvi"));
-    profile->setCachePath(
-        engineCacheFolder(QDir::currentPath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
-    return profile;
+    static QWebEngineProfile *profile = nullptr;
+    if (!profile) {
+        profile = new QWebEngineProfile(QStringLiteral("eNarvi"));
+        profile->setCachePath(
+            engineCacheFolder(QDir::currentPath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+        // Clean-up routines run in the reverse order of their registration: this one before the engine's,
+        // which was registered when the engine started for this profile.
+        qAddPostRoutine([] {
+            delete profile;
+            profile = nullptr;
+        });
+    }
+    return *profile;
 }
 
 } // namespace enarvi

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <memory>
-
 class QWebEngineProfile;
 
 namespace enarvi {
@@ -14,7 +12,9 @@ namespace enarvi {
 QString engineCacheFolder(const QString &workingDirectory, const QString &fallbackRoot);
 
 // The engine profile of this program's pages: storage of its own, cache as above, every other setting
-// the engine's default. It must outlive every page made with it.
-std::unique_ptr<QWebEngineProfile> makeProgramProfile();
+// the engine's default. Made on first use and kept until the application object goes (just before the
+// engine itself): a profile released and made again on the same storage while the engine still closes
+// the old one is not safe.
+QWebEngineProfile &programProfile();
 
 } // namespace enarvi

@@ -61,11 +61,7 @@ TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidg
     FormCreate();
 }
 
-TFormMain::~TFormMain()
-{
-    // Every page goes before the engine profile they were made with.
-    delete m_views;
-}
+TFormMain::~TFormMain() = default;
 
 void TFormMain::buildHeader()
 {
@@ -220,7 +216,7 @@ QWebEngineView *TFormMain::ensurePage(int number)
     }
     m_pageCreated[size_t(number - 1)] = true;
     if (!m_profile) {
-        m_profile = makeProgramProfile();
+        m_profile = &programProfile();
     }
     const std::shared_ptr<TOrveloLib> lib = m_lib;
     auto *page = new LibraryPage([lib](const QUrl &url) { return lib->isDataFileUrl(url); }, *m_profile, view);

@@ -79,8 +79,8 @@ private:
     void btnAboutClick();
 
     std::shared_ptr<TOrveloLib> m_lib;
-    // The engine profile of the library view's pages.
-    std::unique_ptr<QWebEngineProfile> m_profile;
+    // The engine profile of the library view's pages (the program's, living as long as the program).
+    QWebEngineProfile *m_profile = nullptr;
     TFormSplash &m_splash;
     bool m_settingsReady = false;
     bool m_shownOnce = false;
