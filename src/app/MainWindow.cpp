@@ -145,9 +145,11 @@ void TFormMain::FormCreate()
         task->start();
         traceStartup("library settings request started");
 
-        // The first page, and with it the browser engine, starts while the request is out.
-        loadPageFile(1, QStringLiteral("loading.html"));
-        traceStartup("loading page asked for");
+        // The first page, and with it the browser engine, is made while the request is out. Nothing is
+        // loaded into it yet: the window stays hidden until its first showing, and a page loaded ahead
+        // of the sign-in page only makes the sign-in page come later.
+        ensurePage(1);
+        traceStartup("first page made");
         m_lib->clHighlighter = 65535;
         m_lib->clRectangle = 255;
         m_lib->clPen = 16711680;
@@ -182,10 +184,6 @@ void TFormMain::FormShow()
     m_browsers[0]->setFocus();
     const QString loadingPage = m_lib->DataPath() + QStringLiteral("/loading.html");
     if (QFile::exists(loadingPage)) {
-        // Created with the loading page as its first address: no second load of the same page.
-        if (m_browsers[0]->url() != QUrl::fromLocalFile(loadingPage)) {
-            loadPageFile(1, QStringLiteral("loading.html"));
-        }
         PanelHeader->hide();
         showSignInOrError();
     } else if (showBox(BoxKind::Confirmation, QStringLiteral("Harap mulai ulang aplikasi ini"), BoxButtons::OkCancel) ==
@@ -199,9 +197,13 @@ void TFormMain::showSignInOrError()
 {
     const Json &settings = m_lib->ClientJson();
     if (isSuccess(settings)) {
+        // The settings are in by the first showing, so the sign-in page is the first page loaded: a
+        // loading page before it would be replaced before it could be seen.
         renderLoginHtmlFile(*m_lib, browser(1));
         traceStartup("sign-in page written and loading");
     } else {
+        // No sign-in page will come: the loading page stays behind the error.
+        loadPageFile(1, QStringLiteral("loading.html"));
         showBox(BoxKind::Error, QStringLiteral("Error : ") + replyMessage(settings));
     }
 }

@@ -37,6 +37,10 @@ TFormSplash::~TFormSplash()
     if (RequestTask) {
         RequestTask->terminate();
     }
+    // The folder is being written: removing it under the worker would leave the rest behind.
+    if (m_folderTask) {
+        m_folderTask->waitFor();
+    }
     // A request still running elsewhere keeps the client alive, but the data folder goes now.
     if (m_lib) {
         m_lib->removeDataFolder();
@@ -55,9 +59,12 @@ void TFormSplash::showEvent(QShowEvent *event)
 void TFormSplash::FormShow()
 {
     completed = false;
+    m_versionCheckEnded = false;
+    m_dataFolderEnded = false;
     traceStartup("splash shown");
-    m_lib = std::make_shared<TOrveloLib>();
-    traceStartup("service client and data folder ready");
+    m_lib = std::make_shared<TOrveloLib>(TOrveloLib::Options{.prepareDataFolder = false});
+    startDataFolder();
+    traceStartup("service client ready, data folder under way");
     std::shared_ptr<const TOrveloLib> lib = m_lib;
 
     // The worker decides on its own thread and only talks through messages; the values it leaves for
@@ -85,17 +92,65 @@ void TFormSplash::FormShow()
     traceStartup("version check started");
 }
 
+// The page assets are unpacked on a worker while the engine starts on the main thread; start-up waits
+// for them with the version check, before any page is loaded.
+void TFormSplash::startDataFolder()
+{
+    m_lib->expectDataFolder();
+    auto failure = std::make_shared<QString>();
+    auto *task = new BackgroundTask(
+        QStringLiteral("DataFolderTask"), {},
+        [lib = std::shared_ptr<const TOrveloLib>(m_lib), failure](const TaskContext &) {
+            *failure = lib->rebuildDataFolder();
+        },
+        this);
+    connect(task, &BackgroundTask::finished, this, [this, failure] { onDataFolderEnded(*failure); });
+    m_folderTask = task;
+    task->start();
+}
+
+void TFormSplash::onDataFolderEnded(const QString &failure)
+{
+    traceStartup("data folder ready");
+    if (m_folderTask) {
+        m_folderTask->deleteLater();
+    }
+    m_folderTask = nullptr;
+    if (!failure.isEmpty()) {
+        showInTurn([failure] { showBox(BoxKind::Error, failure); });
+    }
+    m_dataFolderEnded = true;
+    completed = m_versionCheckEnded;
+}
+
+void TFormSplash::showInTurn(std::function<void()> box)
+{
+    m_waitingBoxes.push_back(std::move(box));
+    if (m_boxOpen) {
+        return;
+    }
+    m_boxOpen = true;
+    while (!m_waitingBoxes.empty()) {
+        const std::function<void()> next = std::move(m_waitingBoxes.front());
+        m_waitingBoxes.pop_front();
+        next();
+    }
+    m_boxOpen = false;
+}
+
 void TFormSplash::onVersionMessage(int id, const QVariant &value)
 {
-    UpdateAccepted = false;
-    if (id == kMessageRefused) {
-        showBox(BoxKind::Warning, value.toString());
-        terminateRequested = true;
-    } else if (id == kMessageOfferUpdate) {
-        const QStringList offer = value.toStringList();
-        UpdateUrl = offer.value(1);
-        UpdateAccepted = showBox(BoxKind::Confirmation, offer.value(0), BoxButtons::OkCancel) == BoxAnswer::Ok;
-    }
+    showInTurn([this, id, value] {
+        UpdateAccepted = false;
+        if (id == kMessageRefused) {
+            showBox(BoxKind::Warning, value.toString());
+            terminateRequested = true;
+        } else if (id == kMessageOfferUpdate) {
+            const QStringList offer = value.toStringList();
+            UpdateUrl = offer.value(1);
+            UpdateAccepted = showBox(BoxKind::Confirmation, offer.value(0), BoxButtons::OkCancel) == BoxAnswer::Ok;
+        }
+    });
 }
 
 void TFormSplash::onVersionCheckEnded()
@@ -105,7 +160,8 @@ void TFormSplash::onVersionCheckEnded()
         RequestTask->deleteLater();
     }
     RequestTask = nullptr;
-    completed = true;
+    m_versionCheckEnded = true;
+    completed = m_dataFolderEnded;
 }
 
 void TFormSplash::closeEvent(QCloseEvent *event)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace enarvi {
@@ -26,7 +28,7 @@ public:
     // share it, so it outlives them.
     [[nodiscard]] std::shared_ptr<TOrveloLib> orveloLib() const { return m_lib; }
 
-    // False from the first showing until the version check has ended.
+    // False from the first showing until the version check has ended and the data folder is ready.
     bool completed = true;
     // Set when the service refused this version or could not be asked: the program must end.
     bool terminateRequested = false;
@@ -41,10 +43,20 @@ private:
     void FormShow();
     void onVersionMessage(int id, const QVariant &value);
     void onVersionCheckEnded();
+    void startDataFolder();
+    void onDataFolderEnded(const QString &failure);
+    void showInTurn(std::function<void()> box);
 
     bool m_shownOnce = false;
+    bool m_versionCheckEnded = false;
+    bool m_dataFolderEnded = false;
+    // The version check and the data folder each may need a box: one asked for while the other is up
+    // waits for it instead of stacking on it.
+    bool m_boxOpen = false;
+    std::deque<std::function<void()>> m_waitingBoxes;
     std::shared_ptr<TOrveloLib> m_lib;
     QPointer<BackgroundTask> RequestTask;
+    QPointer<BackgroundTask> m_folderTask;
 };
 
 } // namespace enarvi

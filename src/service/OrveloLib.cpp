@@ -168,6 +168,10 @@ Json TOrveloLib::getClientJson() const
 
 void TOrveloLib::rewriteStylesheet(const Json &settings) const
 {
+    {
+        std::unique_lock lock(m_dataFolderMutex);
+        m_dataFolderReady.wait(lock, [this] { return !m_dataFolderPending; });
+    }
     QFile file(m_dataPath + QStringLiteral("/css/style.css"));
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error("Cannot open " + toUtf8(file.fileName()) + ": " + toUtf8(file.errorString()));
@@ -216,11 +220,32 @@ QString TOrveloLib::GetHardDiskSerial()
 
 void TOrveloLib::checkDataFolder()
 {
-    try {
-        rebuildDataFolder(m_dataPath);
-    } catch (const std::exception &error) {
-        showBox(BoxKind::Error, QStringLiteral("Error Exception #2857: ") + QString::fromUtf8(error.what()));
+    const QString failure = rebuildDataFolder();
+    if (!failure.isEmpty()) {
+        showBox(BoxKind::Error, failure);
     }
+}
+
+QString TOrveloLib::rebuildDataFolder() const
+{
+    QString failure;
+    try {
+        enarvi::rebuildDataFolder(m_dataPath);
+    } catch (const std::exception &error) {
+        failure = QStringLiteral("Error Exception #2857: ") + QString::fromUtf8(error.what());
+    }
+    {
+        std::lock_guard lock(m_dataFolderMutex);
+        m_dataFolderPending = false;
+    }
+    m_dataFolderReady.notify_all();
+    return failure;
+}
+
+void TOrveloLib::expectDataFolder()
+{
+    std::lock_guard lock(m_dataFolderMutex);
+    m_dataFolderPending = true;
 }
 
 } // namespace enarvi

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -158,6 +159,13 @@ public:
 
     // Rebuilds the data folder; failures are shown as "Error Exception #2857: " + reason.
     void checkDataFolder();
+    // The same rebuild for a worker thread: touches nothing but the folder, and hands back the text
+    // checkDataFolder would show (empty when the folder is ready) for the main thread to show. Called
+    // after expectDataFolder, it lets the requests that write into the folder go on.
+    [[nodiscard]] QString rebuildDataFolder() const;
+    // A rebuild is about to start on a worker: until it has ended, the settings reply waits for the
+    // stylesheet it rewrites instead of finding the folder half unpacked.
+    void expectDataFolder();
     // Deletes the data folder with everything in it (also done by the destructor).
     void removeDataFolder() const;
     // Whether an address is a file of the data folder: only those pages are the program's own.
@@ -170,6 +178,10 @@ private:
     QString m_dataPath;
     QString m_uuid;
     std::chrono::milliseconds m_versionCheckTimeout{30000};
+
+    mutable std::mutex m_dataFolderMutex;
+    mutable std::condition_variable m_dataFolderReady;
+    mutable bool m_dataFolderPending = false;
 
     mutable std::mutex m_sessionMutex;
     MemberSession m_session;

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
@@ -229,6 +231,56 @@ TEST(Startup, anUnusableServiceAddressEndsTheStartWithItsBox)
     for (QWidget *window : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
     }
+}
+
+// The page assets are unpacked while the version check runs, and each may need a box. When the assets
+// cannot be unpacked and an update is offered, the two boxes come one after the other, whichever is
+// first, never one on top of the other; the first showing then asks for a restart.
+TEST(Startup, theFolderFailureAndTheUpdateOfferAreToldOneAtATime)
+{
+    test::TemporaryDataHome home;
+    {
+        QFile blocker(home.dataFolder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)) << "a file where the folder should be";
+    }
+    demo::DemoService service;
+    ASSERT_TRUE(service.start());
+    service.setVersion("300", "https://unduh.example/enarvi-5.exe");
+    test::ServiceUrlOverride serviceUrl(service.baseUrl());
+    std::vector<QStringList> launched;
+    setProgramLauncher([&](const QString &program, const QStringList &arguments) {
+        launched.push_back(QStringList{program} + arguments);
+        return true;
+    });
+    ScriptedMessageBoxes boxes;
+    int mostOpen = 0;
+    QElapsedTimer firstOpen;
+    // The first box stays up long enough for the other worker's box to be asked for meanwhile.
+    boxes.answerNextWhen(BoxAnswer::Cancel, [&] {
+        if (!firstOpen.isValid()) {
+            firstOpen.start();
+        }
+        mostOpen = std::max(mostOpen, boxes.openBoxes());
+        return firstOpen.elapsed() >= 500;
+    });
+    boxes.answerNextWhen(BoxAnswer::Cancel, [&] {
+        mostOpen = std::max(mostOpen, boxes.openBoxes());
+        return true;
+    });
+    Startup startup;
+    int ended = 0;
+    ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended));
+
+    QStringList texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.takeLast(), QStringLiteral("Harap mulai ulang aplikasi ini"));
+    texts.sort();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Error Exception #2857: "))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], QStringLiteral("Update baru telah tersedia, download sekarang?"));
+    EXPECT_EQ(mostOpen, 1) << "one box at a time";
+    EXPECT_TRUE(launched.empty()) << "the offer was declined";
+    EXPECT_EQ(ended, 1) << "OK to the restart question ends the program";
+    setProgramLauncher({});
 }
 
 // The program started against the demo service and shown, its boxes answered from a script.

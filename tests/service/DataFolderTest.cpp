@@ -1,6 +1,7 @@
 // The data folder: rebuilt from the compiled-in archive at every start, gone after exit.
 #include "service/DataFolder.h"
 
+#include "EventWait.h"
 #include "RecordingServer.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <future>
 
 namespace enarvi {
 namespace {
@@ -154,6 +157,25 @@ TEST(DataFolder, clientSettingsFillTheStylesheetPlaceholders)
     const Json broken = lib.getClientJson();
     EXPECT_EQ(replyCode(broken), "500");
     EXPECT_TRUE(replyString(broken, "msg").starts_with("#355 "));
+}
+
+// At start-up the assets are unpacked on one worker while the settings request runs on another: the
+// settings reply, which rewrites the stylesheet, waits for the unpacking rather than failing on a
+// folder that is not there yet.
+TEST(DataFolder, theSettingsReplyWaitsForAnUnpackingUnderWay)
+{
+    TemporaryDataHome home;
+    test::RecordingServer server;
+    server.respondWith({.body = R"({"code":"200","msg":"OK","data":{"warna_button_login":"#123456"}})"});
+    TOrveloLib lib({.baseUrl = server.baseUrl(), .prepareDataFolder = false});
+    lib.expectDataFolder();
+    std::future<Json> settings = std::async(std::launch::async, [&lib] { return lib.getClientJson(); });
+    ASSERT_TRUE(test::processUntil([&] { return !server.requests().empty(); }));
+    EXPECT_EQ(settings.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the reply is in, the stylesheet is not";
+    EXPECT_TRUE(lib.rebuildDataFolder().isEmpty());
+    const Json reply = settings.get();
+    EXPECT_TRUE(isSuccess(reply)) << reply.dump();
 }
 
 } // namespace
