@@ -16,8 +16,11 @@ int main(int argc, char *argv[])
     }
     QWebEngineView view;
     view.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // The page before the window, as a bare program is written: a view whose page starts only once its
+    // window is on screen has that window made again, and the new one comes back without its maximised
+    // state under a window manager.
+    view.load(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
     view.setGeometry(view.screen()->availableGeometry());
     view.showMaximized();
-    view.load(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
     return QApplication::exec();
 }

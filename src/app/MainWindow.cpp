@@ -23,6 +23,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QQuickWidget>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -58,6 +59,7 @@ TFormMain::TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidg
     layout->addWidget(m_views, 1);
     buildLibraryView();
     buildReaderView();
+    drawThroughTheGraphicsStack();
     FormCreate();
 }
 
@@ -92,6 +94,18 @@ void TFormMain::buildHeader()
     connect(btnLibrary, &QToolButton::clicked, this, &TFormMain::btnLibraryClick);
     connect(btnReader, &QToolButton::clicked, this, &TFormMain::btnReaderClick);
     connect(btnAbout, &QToolButton::clicked, this, &TFormMain::btnAboutClick);
+}
+
+// The pages draw through the graphics stack, each in a Qt Quick widget of its own that comes with its
+// page process. A window already on screen when the first such widget arrives is made again, and the
+// new one comes back without its maximised state under a window manager. A hidden Qt Quick widget from
+// the start has the window made for it at once, while the pages still start only when they are used.
+void TFormMain::drawThroughTheGraphicsStack()
+{
+    auto *anchor = new QQuickWidget(this);
+    anchor->setObjectName(QStringLiteral("graphicsStackAnchor"));
+    anchor->setFixedSize(0, 0);
+    anchor->hide();
 }
 
 void TFormMain::buildLibraryView()
@@ -146,8 +160,8 @@ void TFormMain::FormCreate()
         traceStartup("library settings request started");
 
         // The first page, and with it the browser engine, is made while the request is out. Nothing is
-        // loaded into it yet: the window stays hidden until its first showing, and a page loaded ahead
-        // of the sign-in page only makes the sign-in page come later.
+        // loaded into it yet, and its page process starts only at the first showing: a page loaded or
+        // started ahead of the sign-in page only makes the sign-in page come later.
         ensurePage(1);
         traceStartup("first page made");
         m_lib->clHighlighter = 65535;

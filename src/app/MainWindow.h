@@ -67,6 +67,7 @@ protected:
 
 private:
     QWebEngineView *ensurePage(int number);
+    void drawThroughTheGraphicsStack();
     void FormCreate();
     void FormShow();
     void buildHeader();

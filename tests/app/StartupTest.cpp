@@ -178,10 +178,13 @@ TEST(Startup, versionCheckOutcomes)
 }
 
 // Starts the program until its first showing; `ended` counts the times it asked to end.
-void startUntilFirstShowing(Startup &startup, int &ended)
+void startUntilFirstShowing(Startup &startup, int &ended, WId *shownAs = nullptr)
 {
     startup.setQuit([&ended] { ++ended; });
     ASSERT_EQ(startup.prepare(), Startup::Outcome::Running);
+    if (shownAs) {
+        *shownAs = startup.mainWindow()->winId();
+    }
     QSignalSpy firstShowing(startup.mainWindow(), &TFormMain::firstShowingDone);
     ASSERT_TRUE(firstShowing.wait(20000));
 }
@@ -291,7 +294,7 @@ protected:
     {
         ASSERT_TRUE(service.start());
         serviceUrl.emplace(service.baseUrl());
-        ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended));
+        ASSERT_NO_FATAL_FAILURE(startUntilFirstShowing(startup, ended, &shownAs));
     }
 
     test::TemporaryDataHome home;
@@ -300,6 +303,7 @@ protected:
     ScriptedMessageBoxes boxes;
     Startup startup;
     int ended = 0;
+    WId shownAs = 0; // the main window's own window when it was first shown
 };
 
 // The main window opens maximised, and its pages live in the program's own engine profile, whose cache is the folder
@@ -308,6 +312,10 @@ TEST_F(StartedProgram, theMainWindowOpensMaximisedWithPagesInTheProgramsProfile)
 {
     TFormMain &main = *startup.mainWindow();
     EXPECT_TRUE(main.isMaximized());
+    // A window made again once it is on screen comes back without its maximised state under window
+    // managers; the first page must be in place before the window is.
+    ASSERT_TRUE(processUntil([&] { return main.Chromium(1)->url().fileName() == QLatin1String("login.html"); }));
+    EXPECT_EQ(main.winId(), shownAs) << "the main window was made again after it was shown";
 
     const QWebEngineProfile *profile = main.Chromium(1)->page()->profile();
     EXPECT_EQ(profile->storageName(), QStringLiteral("eNarvi"));
