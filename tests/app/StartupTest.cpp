@@ -189,20 +189,36 @@ void startUntilFirstShowing(Startup &startup, int &ended, WId *shownAs = nullptr
     ASSERT_TRUE(firstShowing.wait(20000));
 }
 
+// The demo service offering an update; the programs the client would start are recorded instead.
+struct UpdateOffered
+{
+    UpdateOffered()
+        : started(service.start())
+    {
+        service.setVersion("300", "https://unduh.example/enarvi-5.exe");
+        serviceUrl.emplace(service.baseUrl());
+        setProgramLauncher([this](const QString &program, const QStringList &arguments) {
+            launched.push_back(QStringList{program} + arguments);
+            return true;
+        });
+    }
+    ~UpdateOffered() { setProgramLauncher({}); }
+    Q_DISABLE_COPY_MOVE(UpdateOffered)
+
+    demo::DemoService service;
+    bool started;
+    std::optional<test::ServiceUrlOverride> serviceUrl;
+    std::vector<QStringList> launched;
+};
+
 // The update offer on the program's real box, clicked after a moment: the version check ends (and its
 // task goes) while the box is still up.
 TEST(Startup, theUpdateOfferIsAnsweredOnALiveBox)
 {
     test::TemporaryDataHome home;
-    demo::DemoService service;
-    ASSERT_TRUE(service.start());
-    service.setVersion("300", "https://unduh.example/enarvi-5.exe");
-    test::ServiceUrlOverride serviceUrl(service.baseUrl());
-    std::vector<QStringList> launched;
-    setProgramLauncher([&](const QString &program, const QStringList &arguments) {
-        launched.push_back(QStringList{program} + arguments);
-        return true;
-    });
+    UpdateOffered offer;
+    ASSERT_TRUE(offer.started);
+    const std::vector<QStringList> &launched = offer.launched;
     {
         test::LiveBoxes live;
         live.answer(QMessageBox::Ok);
@@ -213,7 +229,6 @@ TEST(Startup, theUpdateOfferIsAnsweredOnALiveBox)
         ASSERT_EQ(launched.size(), 1u);
         EXPECT_EQ(ended, 1) << "the program ends once the updater has been started";
     }
-    setProgramLauncher({});
 }
 
 // An address the program cannot use ends it at once with a box that says where the address came from;
@@ -246,15 +261,9 @@ TEST(Startup, theFolderFailureAndTheUpdateOfferAreToldOneAtATime)
         QFile blocker(home.dataFolder());
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)) << "a file where the folder should be";
     }
-    demo::DemoService service;
-    ASSERT_TRUE(service.start());
-    service.setVersion("300", "https://unduh.example/enarvi-5.exe");
-    test::ServiceUrlOverride serviceUrl(service.baseUrl());
-    std::vector<QStringList> launched;
-    setProgramLauncher([&](const QString &program, const QStringList &arguments) {
-        launched.push_back(QStringList{program} + arguments);
-        return true;
-    });
+    UpdateOffered offer;
+    ASSERT_TRUE(offer.started);
+    const std::vector<QStringList> &launched = offer.launched;
     ScriptedMessageBoxes boxes;
     int mostOpen = 0;
     QElapsedTimer firstOpen;
@@ -283,7 +292,6 @@ TEST(Startup, theFolderFailureAndTheUpdateOfferAreToldOneAtATime)
     EXPECT_EQ(mostOpen, 1) << "one box at a time";
     EXPECT_TRUE(launched.empty()) << "the offer was declined";
     EXPECT_EQ(ended, 1) << "OK to the restart question ends the program";
-    setProgramLauncher({});
 }
 
 // The program started against the demo service and shown, its boxes answered from a script.
