@@ -97,14 +97,13 @@ void TFormSplash::FormShow()
 void TFormSplash::startDataFolder()
 {
     m_lib->expectDataFolder();
-    auto failure = std::make_shared<QString>();
     auto *task = new BackgroundTask(
         QStringLiteral("DataFolderTask"), {},
-        [lib = std::shared_ptr<const TOrveloLib>(m_lib), failure](const TaskContext &) {
-            *failure = lib->rebuildDataFolder();
+        [lib = std::shared_ptr<const TOrveloLib>(m_lib)](const TaskContext &context) {
+            context.setResult(lib->rebuildDataFolder());
         },
         this);
-    connect(task, &BackgroundTask::finished, this, [this, failure] { onDataFolderEnded(*failure); });
+    connect(task, &BackgroundTask::finished, this, [this, task] { onDataFolderEnded(task->result().toString()); });
     m_folderTask = task;
     task->start();
 }
