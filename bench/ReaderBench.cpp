@@ -409,7 +409,7 @@ struct OpenReader
             Json::parse(R"({"code":"200","id_baca":"1","page_index":0,"file_anotasi":"0","rate":0})");
         BookOpening opening;
         opening.bytes = bytes;
-        panel.openGrantedBook(detail, permission, std::move(opening));
+        panel.openGrantedBook(detail, permission, opening);
     }
 
     void search()

@@ -90,6 +90,7 @@ void LibraryController::onDetail(const QVariantMap &parameters, const Json &repl
 {
     CurrentTask = nullptr;
     if (!MainClosing && commonSteps(reply, kWordingD)) {
+        m_detailOnPage = reply;
         renderDetailContent(*m_lib, m_host.browser(3), parameters.value(QStringLiteral("from")).toString());
     }
 }
@@ -126,12 +127,11 @@ void LibraryController::onReadFromChart(const QVariantMap &, const Json &reply)
     if (!refuseOpenBook(detailContentId(reply))) {
         m_host.ShowView(3);
         m_host.loadPageFile(3, QStringLiteral("loading.html"));
-        ShowChartsAfterOpen = true;
-        startBookDownload();
+        readFromDetail(reply, 6, 0);
     }
 }
 
-void LibraryController::onReadFromSentence(const QVariantMap &, const Json &reply)
+void LibraryController::onReadFromSentence(const QVariantMap &parameters, const Json &reply)
 {
     CurrentTask = nullptr;
     if (MainClosing) {
@@ -139,7 +139,7 @@ void LibraryController::onReadFromSentence(const QVariantMap &, const Json &repl
         endOpening();
         return;
     }
-    if (!commonSteps(reply, kWordingD)) {
+    if (!commonSteps(reply, kWordingD, 7)) {
         endOpening();
         return;
     }
@@ -147,8 +147,7 @@ void LibraryController::onReadFromSentence(const QVariantMap &, const Json &repl
         m_host.ShowView(7);
         return;
     }
-    ShowSentenceResultsAfterOpen = true;
-    startBookDownload();
+    readFromDetail(reply, 7, parameters.value(QStringLiteral("hal_idx")).toInt());
 }
 
 } // namespace enarvi

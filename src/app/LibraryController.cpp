@@ -77,12 +77,14 @@ bool LibraryController::refuseWhenThreeBooks()
     return false;
 }
 
-void LibraryController::startDetail(const QString &id, const QString &from, SlotRule slot, Completion completion)
+void LibraryController::startDetail(const QString &id, const QString &from, SlotRule slot, Completion completion,
+                                    QVariantMap more)
 {
+    QVariantMap parameters{{QStringLiteral("id_konten"), id}, {QStringLiteral("from"), from}};
+    parameters.insert(more);
     startTask(
-        QStringLiteral("detail"), {{QStringLiteral("id_konten"), id}, {QStringLiteral("from"), from}},
-        [id](const TOrveloLib &lib) { return lib.DetailContentRequest(id); }, completion,
-        [lib = m_lib](Json reply) { lib->setDetailContentJson(std::move(reply)); }, slot);
+        QStringLiteral("detail"), parameters, [id](const TOrveloLib &lib) { return lib.DetailContentRequest(id); },
+        completion, [lib = m_lib](Json reply) { lib->setDetailContentJson(std::move(reply)); }, slot);
 }
 
 void LibraryController::startChart(const QString &type, int page, SlotRule slot)
@@ -245,12 +247,14 @@ void LibraryController::ProcessMessageReceived(int sender, const QString &name, 
         if (m_openingUnderWay || refuseWhenThreeBooks()) {
             return;
         }
-        if (refuseOpenBook(detailContentId(m_lib->DetailContentJson()))) {
+        if (refuseOpenBook(detailContentId(m_detailOnPage))) {
             return;
         }
         beginOpening();
         showLoading(3);
-        startBookDownload();
+        auto read = std::make_shared<Read>();
+        read->detail = m_detailOnPage;
+        startBookDownload(read);
     } else if (name == QLatin1String("bacaSection")) {
         if (m_openingUnderWay || refuseWhenThreeBooks()) {
             return;
@@ -267,9 +271,9 @@ void LibraryController::ProcessMessageReceived(int sender, const QString &name, 
             return;
         }
         beginOpening();
-        SentencePageIndex = pageIndex;
         showLoading(3);
-        startDetail(text(0), QStringLiteral("home"), SlotRule::Drop, &LibraryController::onReadFromSentence);
+        startDetail(text(0), QStringLiteral("home"), SlotRule::Drop, &LibraryController::onReadFromSentence,
+                    {{QStringLiteral("hal_idx"), pageIndex}});
     }
 }
 

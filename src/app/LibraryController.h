@@ -3,6 +3,7 @@
 #include "core/BackgroundTask.h"
 #include "reader/DetailBook.h"
 #include "service/Json.h"
+#include "service/OutsideRequests.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,13 +45,12 @@ public:
     int HomePageIndex = 0;
     int HomeSectionsLoaded = 0;
     int HomeSectionsCount = 0;
-    int SentencePageIndex = 0;
     QString SentenceKeyword;
-    bool ShowChartsAfterOpen = false;
-    bool ShowSentenceResultsAfterOpen = false;
     // From a read click until the book is shown or the opening is taken back; further read clicks are
     // ignored meanwhile (a second opening of the same book would delete the first one's annotations).
     [[nodiscard]] bool openingUnderWay() const { return m_openingUnderWay; }
+    // The loan request of an opening is out: the service may be lending the book right now.
+    [[nodiscard]] bool loanRequestOut() const { return m_loanRequestOut; }
     // Shared with the in-book search; set by a search worker when it starts, cleared by its completion.
     [[nodiscard]] bool SearchRunning() const { return m_searchRunning->load(); }
     [[nodiscard]] std::shared_ptr<std::atomic_bool> searchRunningFlag() const { return m_searchRunning; }
@@ -99,28 +99,49 @@ private:
     // The common steps: true when the reply is a success and the handler's action should run.
     bool commonSteps(const Json &reply, const QString &wording, int afterErrorView = 0);
 
-    // Borrowing.
+    // Borrowing. One read from its click to the book in the reader, or the member told why not: it
+    // carries everything it needs, never reading a slot another request may have replaced meanwhile.
+    struct Read
+    {
+        // The detail reply the read started from: the book that is lent and opened.
+        Json detail;
+        // The view the read started from, shown again when it fails.
+        int origin = 3;
+        // Page asked for by a sentence result (0: none) and the keyword to mark on it.
+        int sentencePageIndex = 0;
+        QString sentenceKeyword;
+        QByteArray bytes;
+    };
+    using ReadPointer = std::shared_ptr<Read>;
+
     bool refuseOpenBook(const QString &contentId);
     // Read clicks check openingUnderWay() first: one opening at a time.
     void beginOpening();
     // Every way an opening ends goes through here: nothing of it is left for the next one.
     void endOpening();
-    void startBookDownload();
-    void netRequestRequestCompleted(long status, QByteArray body);
-    void netRequestRequestError(const QString &error);
-    void startReadPermission(const QString &contentId);
-    void onReadPermission(const Json &reply, const QString &annotationFailure);
+    // A read from a detail reply its own task brought (a chart row, a sentence result).
+    void readFromDetail(const Json &reply, int origin, int sentencePageIndex);
+    void startBookDownload(const ReadPointer &read);
+    void onBookDownloaded(const ReadPointer &read, const HttpResponse &response);
+    // The read did not come to a loan: the member is back where the read started.
+    void showReadOrigin(const Read &read);
+    void startReadPermission(const ReadPointer &read);
+    void onReadPermission(Read &read, const Json &reply, SavedAnnotations saved);
     void showDownloadProgress(long long received, long long total);
 
-    void startDetail(const QString &id, const QString &from, SlotRule slot, Completion completion);
+    void startDetail(const QString &id, const QString &from, SlotRule slot, Completion completion,
+                     QVariantMap more = {});
     void startChart(const QString &type, int page, SlotRule slot);
 
     std::shared_ptr<TOrveloLib> m_lib;
     LibraryViewHost &m_host;
     QPointer<BackgroundTask> CurrentTask;
     QPointer<BackgroundTask> m_download;
-    QByteArray DownloadedBook;
     bool m_openingUnderWay = false;
+    bool m_loanRequestOut = false;
+    // The detail reply whose page is in view 3: its BACA lends that book, whatever other detail replies
+    // (a chart's read, a late one) came since.
+    Json m_detailOnPage;
     TReaderPanel *m_reader = nullptr;
     OutboxSender *m_outboxSender = nullptr;
     std::shared_ptr<std::atomic_bool> m_searchRunning = std::make_shared<std::atomic_bool>(false);

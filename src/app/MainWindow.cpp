@@ -135,11 +135,13 @@ void TFormMain::buildReaderView()
     m_views->addWidget(PanelReader);
     m_controller->setReader(PanelReader);
     PanelReader->setSearchRunningFlag(m_controller->searchRunningFlag());
-    connect(PanelReader, &TReaderPanel::uploadsFinished, this, [this] {
-        if (m_closeAfterUploads) {
+    const auto closeWhenDelivered = [this] {
+        if (m_closeAfterUploads && !PanelReader->uploadsPending() && !m_controller->outboxSender().itemInFlight()) {
             close();
         }
-    });
+    };
+    connect(PanelReader, &TReaderPanel::uploadsFinished, this, closeWhenDelivered);
+    connect(&m_controller->outboxSender(), &OutboxSender::itemSettled, this, closeWhenDelivered, Qt::QueuedConnection);
 }
 
 void TFormMain::FormCreate()
@@ -352,20 +354,31 @@ void TFormMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return true;
     };
-    if (refusedWhileReading()) {
+    // The service may be lending a book right now: the window stays until the book is in the reader (and
+    // then until it is returned), so no loan is left open behind a closed program.
+    const auto refusedWhileLending = [this, event] {
+        if (!m_controller->loanRequestOut()) {
+            return false;
+        }
+        showBox(BoxKind::Warning, kClosingWhileLendingText);
+        event->ignore();
+        return true;
+    };
+    if (refusedWhileReading() || refusedWhileLending()) {
         return;
     }
     if (const QString outbox = m_lib->outboxPath(); !outbox.isEmpty() && !Outbox(outbox).isEmpty()) {
         // Closing is allowed: the outbox stays for the member's next sign-in.
         showBox(BoxKind::Information, kOutboxKeptText);
         // An opening under way may have put a book in the reader while the box was up.
-        if (refusedWhileReading()) {
+        if (refusedWhileReading() || refusedWhileLending()) {
             return;
         }
     }
     m_controller->setClosing();
-    if (PanelReader->uploadsPending()) {
-        // A returned book's documents are still on their way: the window goes, the program waits for them.
+    if (PanelReader->uploadsPending() || m_controller->outboxSender().itemInFlight()) {
+        // A returned book's documents (or an outbox item) are still on their way: the window goes, the
+        // program waits for them, so nothing is lost and nothing is sent twice.
         m_closeAfterUploads = true;
         hide();
         event->ignore();

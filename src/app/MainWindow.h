@@ -16,6 +16,11 @@ class QWebEngineView;
 
 namespace enarvi {
 
+// Said when the window is closed while the service may be lending a book.
+inline const QString kClosingWhileLendingText =
+    QStringLiteral("Buku sedang dipinjamkan kepada Anda. Tunggu sampai buku terbuka, kembalikan buku itu, lalu "
+                   "tutup aplikasi ini.");
+
 class LibraryController;
 class TFormSplash;
 class TOrveloLib;

@@ -6,11 +6,9 @@
 #include "core/MessageBoxes.h"
 #include "reader/ReaderPanel.h"
 #include "service/OrveloLib.h"
+#include "service/Outbox.h"
 #include "service/OutsideRequests.h"
 #include "service/ServiceReply.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <chrono>
 
@@ -45,16 +43,32 @@ void LibraryController::beginOpening()
 void LibraryController::endOpening()
 {
     m_openingUnderWay = false;
-    SentencePageIndex = 0;
-    ShowChartsAfterOpen = false;
-    ShowSentenceResultsAfterOpen = false;
-    DownloadedBook.clear();
+    m_loanRequestOut = false;
     Q_EMIT openingEnded();
 }
 
-void LibraryController::startBookDownload()
+void LibraryController::readFromDetail(const Json &reply, int origin, int sentencePageIndex)
 {
-    const QString fileName = detailDataText(m_lib->DetailContentJson(), "nama_pc_file");
+    auto read = std::make_shared<Read>();
+    read->detail = reply;
+    read->origin = origin;
+    read->sentencePageIndex = sentencePageIndex;
+    read->sentenceKeyword = SentenceKeyword;
+    startBookDownload(read);
+}
+
+void LibraryController::showReadOrigin(const Read &read)
+{
+    if (read.origin == 3) {
+        // The book's own page, as it was before the read.
+        m_host.loadPageFile(3, QStringLiteral("detail.html"));
+    }
+    m_host.ShowView(read.origin);
+}
+
+void LibraryController::startBookDownload(const ReadPointer &read)
+{
+    const QString fileName = detailDataText(read->detail, "nama_pc_file");
     auto response = std::make_shared<HttpResponse>();
     auto *task = new BackgroundTask(
         QStringLiteral("bookDownload"), {{QStringLiteral("file"), fileName}},
@@ -79,7 +93,7 @@ void LibraryController::startBookDownload()
             showDownloadProgress(figures.at(0).toLongLong(), figures.at(1).toLongLong());
         }
     });
-    connect(task, &BackgroundTask::finished, this, [this, task, response] {
+    connect(task, &BackgroundTask::finished, this, [this, task, response, read] {
         task->deleteLater();
         if (m_download == task) {
             m_download = nullptr;
@@ -88,11 +102,7 @@ void LibraryController::startBookDownload()
             endOpening();
             return;
         }
-        if (response->transportFailed) {
-            netRequestRequestError(QString::fromStdString(response->error));
-        } else {
-            netRequestRequestCompleted(response->status, std::exchange(response->bytes, {}));
-        }
+        onBookDownloaded(read, *response);
         Q_EMIT taskCompleted(QStringLiteral("bookDownload"));
     });
     m_download = task;
@@ -111,98 +121,85 @@ void LibraryController::showDownloadProgress(long long received, long long total
                             .arg(figure));
 }
 
-void LibraryController::netRequestRequestCompleted(long status, QByteArray body)
+void LibraryController::onBookDownloaded(const ReadPointer &read, const HttpResponse &response)
 {
-    if (status == 200 && !body.isEmpty()) {
-        DownloadedBook = std::move(body);
-        startReadPermission(detailContentId(m_lib->DetailContentJson()));
+    if (response.transportFailed) {
+        showBox(BoxKind::Error, QStringLiteral("Request Error #671: ") + QString::fromStdString(response.error));
+    } else if (response.status == 200 && !response.bytes.isEmpty()) {
+        read->bytes = response.bytes;
+        startReadPermission(read);
         return;
+    } else {
+        showBox(BoxKind::Error, QStringLiteral("Jaringan Error dengan Status : %1").arg(response.status));
     }
-    showBox(BoxKind::Error, QStringLiteral("Jaringan Error dengan Status : %1").arg(status));
-    m_host.loadPageFile(3, QStringLiteral("detail.html"));
+    showReadOrigin(*read);
     endOpening();
 }
 
-void LibraryController::netRequestRequestError(const QString &error)
+void LibraryController::startReadPermission(const ReadPointer &read)
 {
-    showBox(BoxKind::Error, QStringLiteral("Request Error #671: ") + error);
-    m_host.loadPageFile(3, QStringLiteral("detail.html"));
-    endOpening();
-}
-
-void LibraryController::startReadPermission(const QString &contentId)
-{
+    const QString contentId = detailContentId(read->detail);
     auto reply = std::make_shared<Json>();
-    auto annotationFailure = std::make_shared<QString>();
-    const QString annotationFile = m_reader ? m_reader->temporaryAnnotationFile() : QString();
+    auto saved = std::make_shared<SavedAnnotations>();
     auto *task = new BackgroundTask(
         QStringLiteral("readPermission"), {{QStringLiteral("id"), contentId}},
-        [lib = m_lib, contentId, reply, annotationFailure, annotationFile](const TaskContext &) {
+        [lib = m_lib, contentId, reply, saved](const TaskContext &) {
             *reply = lib->ReadPermissionRequest(contentId);
-            // A file left by an opening that never ended must not pass for this loan's annotations.
-            QFile::remove(annotationFile);
-            const QString address = replyTextOr(*reply, "file_anotasi");
-            if (!isSuccess(*reply) || address == QLatin1String("0")) {
-                return;
-            }
-            const HttpResponse saved = downloadAnnotationFile(*lib, address);
-            if (!saved.ok || saved.status != 200) {
-                *annotationFailure = QString::fromStdString(saved.error);
-                return;
-            }
-            QSaveFile file(annotationFile);
-            if (!file.open(QIODevice::WriteOnly) || file.write(saved.body.data(), qint64(saved.body.size())) < 0 ||
-                !file.commit()) {
-                *annotationFailure = file.errorString();
+            if (isSuccess(*reply)) {
+                *saved = fetchSavedAnnotations(*lib, replyTextOr(*reply, "file_anotasi"));
             }
         },
         this);
-    connect(task, &BackgroundTask::finished, this, [this, task, reply, annotationFailure] {
+    connect(task, &BackgroundTask::finished, this, [this, task, reply, saved, read] {
         task->deleteLater();
-        m_lib->setReadPermissionJson(std::move(*reply));
+        m_lib->setReadPermissionJson(*reply);
+        m_loanRequestOut = false;
         if (!MainClosing) {
-            onReadPermission(m_lib->ReadPermissionJson(), *annotationFailure);
+            onReadPermission(*read, *reply, std::move(*saved));
         }
         endOpening();
         Q_EMIT taskCompleted(QStringLiteral("readPermission"));
     });
+    m_loanRequestOut = true;
     task->start();
 }
 
-void LibraryController::onReadPermission(const Json &reply, const QString &annotationFailure)
+void LibraryController::onReadPermission(Read &read, const Json &reply, SavedAnnotations saved)
 {
-    BookOpening opening;
-    opening.bytes = std::exchange(DownloadedBook, {});
-    opening.sentencePageIndex = std::exchange(SentencePageIndex, 0);
-    opening.sentenceKeyword = SentenceKeyword;
-    const bool toSentenceResults = std::exchange(ShowSentenceResultsAfterOpen, false);
-    const bool toCharts = std::exchange(ShowChartsAfterOpen, false);
     if (!isSuccess(reply)) {
         if (isAuthFailed(reply)) {
             ForcedReturn(kWordingD);
         } else {
             showBox(BoxKind::Warning, replyMessage(reply));
-            m_host.loadPageFile(3, QStringLiteral("detail.html"));
+            showReadOrigin(read);
         }
         return;
     }
+    BookOpening opening;
+    opening.bytes = std::exchange(read.bytes, {});
+    opening.sentencePageIndex = read.sentencePageIndex;
+    opening.sentenceKeyword = read.sentenceKeyword;
     opening.savedPageIndex = replyTextOr(reply, "page_index").toInt();
     opening.idBaca = replyTextOr(reply, "id_baca");
-    opening.annotationFailure = annotationFailure;
-    const bool opened = m_reader && m_reader->openGrantedBook(m_lib->DetailContentJson(), reply, std::move(opening));
-    m_host.loadPageFile(3, QStringLiteral("detail.html"));
+    opening.saved = std::move(saved);
+    if (const QString outbox = m_lib->outboxPath(); !outbox.isEmpty()) {
+        opening.waitingAnnotations = Outbox(outbox).waitingAnnotations(detailContentId(read.detail));
+    }
+    const bool opened = m_reader && m_reader->openGrantedBook(read.detail, reply, opening);
     if (!opened) {
-        // Nothing was left in the reader: the member stays with the book's page.
-        m_host.ShowView(3);
+        // Nothing was left in the reader: the member is back where the read started.
+        showReadOrigin(read);
         return;
     }
-    if (toSentenceResults) {
-        m_host.ShowView(7);
-    }
-    if (toCharts) {
-        m_host.ShowView(6);
+    if (read.origin == 3) {
+        m_host.loadPageFile(3, QStringLiteral("detail.html"));
+    } else {
+        m_host.ShowView(read.origin);
     }
     m_host.showReader();
+    if (!opening.notice.isEmpty()) {
+        showBox(BoxKind::Warning, opening.notice);
+    }
 }
 
 } // namespace enarvi

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -17,20 +16,17 @@
 namespace enarvi {
 namespace {
 
-// The saved annotations as the service sent them, or why they cannot be used. Anything but an object
-// with an item list would be sent back on return in place of the member's marks.
-std::optional<Json> readAnnotationFile(const QString &path, QString &failure)
+const QString kUnreadableAnnotations =
+    QStringLiteral("Catatan tersimpan untuk buku ini tidak dapat dibaca, sehingga buku dibuka tanpa catatan "
+                   "tersebut. Catatan yang Anda buat sekarang akan disimpan seperti biasa.");
+
+// A document the reader can keep and send back: anything but an object with an item list would be sent
+// back on return in place of the member's marks.
+std::optional<Json> annotationDocument(const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = QStringLiteral("The saved annotations cannot be read: ") + file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
     Json document = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     const auto items = document.is_object() ? document.find("data") : document.end();
     if (!document.is_object() || items == document.end() || !items->is_array()) {
-        failure = QStringLiteral("The saved annotations are not an annotation document");
         return std::nullopt;
     }
     return document;
@@ -38,17 +34,11 @@ std::optional<Json> readAnnotationFile(const QString &path, QString &failure)
 
 } // namespace
 
-QString TReaderPanel::temporaryAnnotationFile() const
-{
-    return m_lib->DataPath() + QStringLiteral("/tempAnnot.json");
-}
-
-bool TReaderPanel::openGrantedBook(const Json &detail, const Json &permission, BookOpening opening)
+bool TReaderPanel::openGrantedBook(const Json &detail, const Json &permission, BookOpening &opening)
 {
     auto record = std::make_unique<TDetailBook>(TDetailBook::fromReplies(detail, permission));
     const QString contentId = record->id;
     if (isOpen(contentId)) {
-        QFile::remove(temporaryAnnotationFile());
         showBox(BoxKind::Error, QStringLiteral("Error Exception #1098 : Buku ini sedang dibaca"));
         return false;
     }
@@ -59,6 +49,12 @@ bool TReaderPanel::openGrantedBook(const Json &detail, const Json &permission, B
     const int slot = firstFreeSlot();
     if (slot < 0) {
         showBox(BoxKind::Warning, QStringLiteral("Anda melebihi batas baca sebanyak 3 Buku"));
+        takeBack(slot, contentId, *book);
+        return false;
+    }
+    // A loan the service cannot be told about again (no loan number) is not started.
+    if (book->id_baca.isEmpty()) {
+        showBox(BoxKind::Error, QStringLiteral("Error Exception #1287 : The loan reply names no loan"));
         takeBack(slot, contentId, *book);
         return false;
     }
@@ -152,22 +148,31 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
         state.CurrentSearchKeyWord = opening.sentenceKeyword;
     }
 
-    const QString annotationFile = temporaryAnnotationFile();
-    if (!opening.annotationFailure.isEmpty()) {
-        return QStringLiteral("The saved annotations could not be fetched: ") + opening.annotationFailure;
-    }
-    if (QFile::exists(annotationFile)) {
-        QString failure;
-        std::optional<Json> saved = readAnnotationFile(annotationFile, failure);
-        QFile::remove(annotationFile);
-        if (!saved) {
-            return failure;
+    // What the service keeps is what was last sent; a document still waiting in the outbox is newer, and
+    // the loan's first save sends it in place of the waiting one.
+    Json kept = emptyBookDocument(book.id);
+    switch (opening.saved.state) {
+    case SavedAnnotations::State::None:
+        break;
+    case SavedAnnotations::State::Unavailable:
+        return QStringLiteral("The saved annotations could not be fetched: ") + opening.saved.reason;
+    case SavedAnnotations::State::Unreadable:
+        opening.notice = kUnreadableAnnotations;
+        break;
+    case SavedAnnotations::State::Fetched:
+        if (std::optional<Json> saved = annotationDocument(opening.saved.bytes)) {
+            kept = std::move(*saved);
+        } else {
+            opening.notice = kUnreadableAnnotations;
         }
-        state.AnnotationObject = std::move(*saved);
-    } else {
-        state.AnnotationObject = emptyBookDocument(book.id);
+        break;
     }
-    state.SentAnnotationDocument = documentText(state.AnnotationObject);
+    state.SentAnnotationDocument = documentText(kept);
+    std::optional<Json> waiting;
+    if (opening.waitingAnnotations) {
+        waiting = annotationDocument(opening.waitingAnnotations->toUtf8());
+    }
+    state.AnnotationObject = waiting ? std::move(*waiting) : std::move(kept);
     Q_EMIT bookOpened(*view, state);
     opening.bytes.clear();
     return std::nullopt;
@@ -181,7 +186,6 @@ void TReaderPanel::takeBack(int slot, const QString &contentId, const TDetailBoo
                  {QStringLiteral("id_konten"), book.id},
                  {QStringLiteral("page_index"), book.page_index}},
                 UploadKind::TakeBack);
-    QFile::remove(temporaryAnnotationFile());
     if (slot >= 0 && viewOf(slot)) {
         takeApart(slot, contentId);
         return;

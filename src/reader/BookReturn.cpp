@@ -16,6 +16,11 @@ const QString kReturnHeldText = QStringLiteral("Pengembalian buku belum terkirim
                                                "Buku, catatan, dan kutipan Anda tersimpan dan akan dikirim lagi "
                                                "secara otomatis begitu koneksi tersambung kembali.");
 
+const QString kReturnRefusedForSessionText =
+    QStringLiteral("Layanan perpustakaan menolak pengembalian buku ini karena akun Anda sedang digunakan di "
+                   "perangkat lain. Catatan dan kutipan Anda dari buku ini tersimpan di komputer ini dan akan "
+                   "dikirim lagi saat Anda masuk berikutnya.");
+
 QString documentText(const Json &document)
 {
     return QString::fromStdString(document.dump(2, ' ', false, Json::error_handler_t::replace));
@@ -80,33 +85,47 @@ void TReaderPanel::takeApart(int slot, const QString &contentId)
     Q_EMIT bookClosed(contentId);
 }
 
+LoanDocuments TReaderPanel::loanDocuments(const QString &contentId, const QString &annotations,
+                                          const QString &copies) const
+{
+    // Whose they are is settled now, on the main thread: another member may sign in before they go.
+    return {.member = m_lib->session(),
+            .outboxPath = m_lib->outboxPath(),
+            .contentId = contentId,
+            .annotations = annotations,
+            .annotationsVersion = annotations.isEmpty() ? 0 : documentVersion(),
+            .copies = copies};
+}
+
 void TReaderPanel::startUpload(const QString &name, const QVariantMap &parameters, UploadKind kind)
 {
     const QString idBaca = parameters.value(QStringLiteral("id_baca")).toString();
-    const QString contentId = parameters.value(QStringLiteral("id_konten")).toString();
     const QString pageIndex = QString::number(parameters.value(QStringLiteral("page_index")).toInt());
-    const QString annotations = parameters.value(QStringLiteral("anotasi")).toString();
-    const QString copies = parameters.value(QStringLiteral("textCopy")).toString();
-    // The member whose documents these are, even if another one signs in before the task ends.
-    const QString outboxPath = m_lib->outboxPath();
+    const LoanDocuments documents = loanDocuments(parameters.value(QStringLiteral("id_konten")).toString(),
+                                                  parameters.value(QStringLiteral("anotasi")).toString(),
+                                                  parameters.value(QStringLiteral("textCopy")).toString());
     auto delivery = std::make_shared<DocumentDelivery>();
     auto *task = new BackgroundTask(
         name, parameters,
-        [lib = m_lib, kind, idBaca, contentId, pageIndex, annotations, copies, delivery](const TaskContext &) {
+        [lib = m_lib, kind, idBaca, pageIndex, documents, delivery](const TaskContext &) {
             if (kind == UploadKind::SaveOnly) {
-                sendDocuments(*lib, contentId, annotations, copies, *delivery);
+                sendDocuments(*lib, documents, *delivery);
             } else {
-                sendReturn(*lib, idBaca, contentId, pageIndex, annotations, copies, *delivery);
+                sendReturn(*lib, idBaca, pageIndex, documents, *delivery);
             }
         },
         this);
-    connect(task, &BackgroundTask::finished, this, [this, task, kind, name, outboxPath, contentId, delivery] {
+    connect(task, &BackgroundTask::finished, this, [this, task, kind, name, documents, delivery] {
         task->deleteLater();
         m_uploads.removeAll(task);
-        keepUndelivered(outboxPath, contentId, *delivery);
-        if (kind == UploadKind::Return && delivery->returnUndelivered) {
+        keepUndelivered(documents.outboxPath, documents.contentId, *delivery);
+        // Said to the member the documents belong to only.
+        const bool owner = m_lib->session().userId == documents.member.userId;
+        if (kind == UploadKind::Return && owner && delivery->returnUndelivered) {
             showBox(BoxKind::Warning, kReturnHeldText);
-        } else if (kind == UploadKind::Return && delivery->returnRefusal) {
+        } else if (kind == UploadKind::Return && owner && delivery->sessionRefused) {
+            showBox(BoxKind::Warning, kReturnRefusedForSessionText);
+        } else if (kind == UploadKind::Return && owner && delivery->returnRefusal) {
             showBox(BoxKind::Error, delivery->returnRefusal->isEmpty() ? QStringLiteral("Buku gagal dikembalikan")
                                                                        : *delivery->returnRefusal);
         }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DetailBook.h"
+#include "DocumentDelivery.h"
 #include "ReaderSettings.h"
 #include "service/Json.h"
+#include "service/OutsideRequests.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,9 +38,13 @@ struct BookOpening
     // Page asked for by a sentence-search result (0: none) and the keyword to mark on it.
     int sentencePageIndex = 0;
     QString sentenceKeyword;
-    // Why the saved annotations could not be fetched; the opening is refused rather than start the
-    // loan without them (they would be overwritten on return).
-    QString annotationFailure;
+    // The member's marks as the service keeps them. When they could not be had just now the opening is
+    // refused rather than start the loan without them (they would be overwritten on return).
+    SavedAnnotations saved;
+    // A newer document of this book that still waits in the member's outbox: the loan starts from it.
+    std::optional<QString> waitingAnnotations;
+    // Set by the opening: what the member should be told once the book is open (empty: nothing).
+    QString notice;
 };
 
 // The reader view: the shared toolbar over three tab slots, the open books and their states, paging,
@@ -72,9 +78,7 @@ public:
 
     // Places a granted loan in the first free slot. On any failure the member is told, everything of
     // this opening is taken back and the loan is returned to the service. True when the book is open.
-    bool openGrantedBook(const Json &detail, const Json &permission, BookOpening opening);
-    // The saved annotations the read-permission worker fetched for the opening under way.
-    [[nodiscard]] QString temporaryAnnotationFile() const;
+    bool openGrantedBook(const Json &detail, const Json &permission, BookOpening &opening);
 
     // Ticks of the per-book timers; one second unless a test makes time run faster.
     void setTickInterval(int milliseconds) { m_tickInterval = milliseconds; }
@@ -131,9 +135,11 @@ private:
     void takeApart(int slot, const QString &contentId);
     void startTimers(int slot, PdfView &view, TReaderSettings &state);
     void startStatusReport(const QString &key, TReaderSettings &state);
-    void onStatusReported(const QString &key, const QString &idBaca);
+    void onStatusReported(const QString &key, const QString &idBaca, const QString &reportedStatus);
     void returnAutomatically(const QString &key);
     void startUpload(const QString &name, const QVariantMap &parameters, UploadKind kind);
+    [[nodiscard]] LoanDocuments loanDocuments(const QString &contentId, const QString &annotations,
+                                              const QString &copies) const;
     void onMouseMoved();
     void startSearch(int direction);
     [[nodiscard]] int slotOf(const QString &sheetName) const;

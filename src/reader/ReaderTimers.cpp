@@ -6,6 +6,7 @@
 #include "core/BackgroundTask.h"
 #include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
+#include "service/ServiceReply.h"
 
 #include <QTabWidget>
 #include <QTimer>
@@ -89,31 +90,39 @@ void TReaderPanel::startStatusReport(const QString &key, TReaderSettings &state)
     // follows the member's last save.
     const QString document = documentText(state.AnnotationObject);
     const QString changed = document != state.SentAnnotationDocument ? document : QString();
-    const QString outboxPath = m_lib->outboxPath();
+    const LoanDocuments documents = loanDocuments(contentId, changed, QString());
     auto delivery = std::make_shared<DocumentDelivery>();
+    auto reportUndelivered = std::make_shared<bool>(false);
     auto *task = new BackgroundTask(
         QStringLiteral("Update"), {{QStringLiteral("id_baca"), idBaca}, {QStringLiteral("key"), key}},
-        [lib = m_lib, idBaca, status, contentId, changed, delivery](const TaskContext &) {
-            sendDocuments(*lib, contentId, changed, QString(), *delivery);
-            (void)lib->UpdateReadStatusRequest(idBaca, status);
+        [lib = m_lib, idBaca, status, documents, delivery, reportUndelivered](const TaskContext &) {
+            sendDocuments(*lib, documents, *delivery);
+            const Json reply = lib->UpdateReadStatusRequest(idBaca, status, reportUndelivered.get(), &documents.member);
+            *reportUndelivered = *reportUndelivered || isAuthFailed(reply);
         },
         this);
-    connect(task, &BackgroundTask::finished, this, [this, task, key, idBaca, contentId, changed, outboxPath, delivery] {
-        task->deleteLater();
-        keepUndelivered(outboxPath, contentId, *delivery);
-        const auto found = ReaderStates.find(key);
-        const bool kept = delivery->annotationsTaken || !delivery->undelivered.empty();
-        if (kept && found != ReaderStates.end() && found->second->IdBaca == idBaca) {
-            found->second->SentAnnotationDocument = changed;
-        }
-        onStatusReported(key, idBaca);
-        Q_EMIT taskCompleted(QStringLiteral("Update"));
-    });
+    connect(task, &BackgroundTask::finished, this,
+            [this, task, key, idBaca, status, documents, delivery, reportUndelivered] {
+                task->deleteLater();
+                DocumentDelivery kept = *delivery;
+                if (status == QLatin1String("0") && *reportUndelivered) {
+                    // The loan ends at the service once it is back, after the marks saved before it.
+                    kept.undelivered.push_back(OutboxItem::readStatus(idBaca, documents.contentId, status));
+                }
+                keepUndelivered(documents.outboxPath, documents.contentId, kept);
+                const auto found = ReaderStates.find(key);
+                const bool saved = delivery->annotationsTaken || !delivery->undelivered.empty();
+                if (saved && found != ReaderStates.end() && found->second->IdBaca == idBaca) {
+                    found->second->SentAnnotationDocument = documents.annotations;
+                }
+                onStatusReported(key, idBaca, status);
+                Q_EMIT taskCompleted(QStringLiteral("Update"));
+            });
     state.TimerTask = task;
     task->start();
 }
 
-void TReaderPanel::onStatusReported(const QString &key, const QString &idBaca)
+void TReaderPanel::onStatusReported(const QString &key, const QString &idBaca, const QString &reportedStatus)
 {
     const auto found = ReaderStates.find(key);
     // The book was returned meanwhile (and its tab may hold another loan now): nothing to do.
@@ -127,6 +136,12 @@ void TReaderPanel::onStatusReported(const QString &key, const QString &idBaca)
             if (state.TimerChecking) {
                 state.TimerChecking->start();
             }
+            return;
+        }
+        if (reportedStatus != QLatin1String("0")) {
+            // The idle limit came while "still reading" was out: the service hears that the loan ends
+            // before the book leaves the reader.
+            startStatusReport(key, state);
             return;
         }
         returnAutomatically(key);

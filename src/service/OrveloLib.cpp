@@ -76,7 +76,7 @@ void TOrveloLib::setSession(MemberSession session)
     m_session = std::move(session);
 }
 
-std::vector<HttpHeader> TOrveloLib::headersFor(HeaderSet set) const
+std::vector<HttpHeader> TOrveloLib::headersFor(HeaderSet set, const MemberSession *as) const
 {
     const std::string uuid = toUtf8(m_uuid);
     switch (set) {
@@ -91,7 +91,7 @@ std::vector<HttpHeader> TOrveloLib::headersFor(HeaderSet set) const
     case HeaderSet::Standard:
         break;
     }
-    const MemberSession current = session();
+    const MemberSession current = as ? *as : session();
     std::vector<HttpHeader> headers;
     const auto add = [&headers](const char *name, const std::string &value) {
         if (!value.empty()) {
@@ -119,7 +119,7 @@ Json TOrveloLib::call(const ServiceCall &call, bool *undelivered) const
     HttpRequest request;
     request.method = call.method;
     request.url = m_baseUrl + call.path;
-    request.headers = headersFor(call.headers);
+    request.headers = headersFor(call.headers, call.as);
     request.readTimeout = call.readTimeout;
     if (call.jsonBody) {
         request.method = HttpRequest::Method::Post;
@@ -131,7 +131,9 @@ Json TOrveloLib::call(const ServiceCall &call, bool *undelivered) const
     }
     const HttpResponse response = performHttp(request);
     if (undelivered) {
-        *undelivered = response.transportFailed || response.status >= 500 || response.status == 0;
+        const long status = response.status;
+        *undelivered = response.transportFailed || status == 0 || status >= 500 || status == 408 || status == 429 ||
+                       (response.ok && !Json::parse(response.body, nullptr, false).is_object());
     }
     if (!response.ok) {
         return failureReply(call.failurePrefix, response.error);

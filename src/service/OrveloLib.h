@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentOrder.h"
 #include "HttpTransport.h"
 #include "Json.h"
 
@@ -30,17 +31,6 @@ enum class HeaderSet {
     ClientOs,     // CLIENTID, OS
 };
 
-struct ServiceCall
-{
-    HttpRequest::Method method = HttpRequest::Method::Post;
-    std::string path;
-    FormFields fields;
-    std::optional<std::string> jsonBody;
-    HeaderSet headers = HeaderSet::Standard;
-    std::string_view failurePrefix;
-    std::chrono::milliseconds readTimeout{0};
-};
-
 // The signed-in member as the service gave it at sign-in.
 struct MemberSession
 {
@@ -51,6 +41,19 @@ struct MemberSession
     QString lastDate;
     QString profilePict;
     QString userLevel;
+};
+
+struct ServiceCall
+{
+    HttpRequest::Method method = HttpRequest::Method::Post;
+    std::string path;
+    FormFields fields;
+    std::optional<std::string> jsonBody;
+    HeaderSet headers = HeaderSet::Standard;
+    std::string_view failurePrefix;
+    std::chrono::milliseconds readTimeout{0};
+    // The member whose session the standard headers carry, when not whoever is signed in at sending.
+    const MemberSession *as = nullptr;
 };
 
 // The one client of the library service: session, device identifier, data folder, and the last reply of
@@ -119,10 +122,11 @@ public:
 
     // Adds the standard header set to a request, empty values left out.
     void setCustomParams(HttpRequest &request) const;
-    [[nodiscard]] std::vector<HttpHeader> headersFor(HeaderSet set) const;
+    [[nodiscard]] std::vector<HttpHeader> headersFor(HeaderSet set, const MemberSession *as = nullptr) const;
     // Makes one request the common way and always returns a reply object. `undelivered`, when given, says
-    // whether the request may never have been taken: the exchange broke, or the service answered with a
-    // server error (5xx). Anything else is the service's final word.
+    // whether the request may never have been taken: the exchange broke, the service answered with a
+    // server error (5xx), "timed out" (408) or "too many requests" (429), or its body is not a JSON object
+    // (a page of a front that stands in for the service). Anything else is the service's word on it.
     [[nodiscard]] Json call(const ServiceCall &call, bool *undelivered = nullptr) const;
 
     // Silence after which the version check gives up (30 s; tests shorten it).
@@ -145,12 +149,18 @@ public:
     [[nodiscard]] Json SearchContentRequest(const QString &field, const QString &keyword, int page) const;
     [[nodiscard]] Json SearchKalimatRequest(const QString &keyword, int page) const;
     [[nodiscard]] Json ReadPermissionRequest(const QString &id_konten) const;
+    // The three sends that may be sent again from the outbox, under the session of the member they belong to.
     [[nodiscard]] Json BookReturnRequest(const QString &id_baca, const QString &id_konten, const QString &page_index,
-                                         bool *undelivered = nullptr) const;
-    [[nodiscard]] Json SaveAnnotationRequest(const QString &JSONString, bool *undelivered = nullptr) const;
-    [[nodiscard]] Json SaveCopyText(const QString &JSonString, bool *undelivered = nullptr) const;
+                                         bool *undelivered = nullptr, const MemberSession *as = nullptr) const;
+    [[nodiscard]] Json SaveAnnotationRequest(const QString &JSONString, bool *undelivered = nullptr,
+                                             const MemberSession *as = nullptr) const;
+    [[nodiscard]] Json SaveCopyText(const QString &JSonString, bool *undelivered = nullptr,
+                                    const MemberSession *as = nullptr) const;
+    // Sends of one book's annotation document by one member go out in the order the documents were made.
+    [[nodiscard]] DocumentOrder &documentOrder() const { return m_documentOrder; }
     [[nodiscard]] Json ForgotPasswordRequest(const QString &Username) const;
-    [[nodiscard]] Json UpdateReadStatusRequest(const QString &id_baca, const QString &status) const;
+    [[nodiscard]] Json UpdateReadStatusRequest(const QString &id_baca, const QString &status,
+                                               bool *undelivered = nullptr, const MemberSession *as = nullptr) const;
     [[nodiscard]] Json Logoutrequest() const;
 
     // Eight upper-case hex digits of the system volume's serial (fallback documented in the README).
@@ -183,6 +193,7 @@ private:
     mutable std::condition_variable m_dataFolderReady;
     mutable bool m_dataFolderPending = false;
 
+    mutable DocumentOrder m_documentOrder;
     mutable std::mutex m_sessionMutex;
     MemberSession m_session;
 

@@ -106,23 +106,24 @@ Json TOrveloLib::ReadPermissionRequest(const QString &id_konten) const
 }
 
 Json TOrveloLib::BookReturnRequest(const QString &id_baca, const QString &id_konten, const QString &page_index,
-                                   bool *undelivered) const
+                                   bool *undelivered, const MemberSession *as) const
 {
     // The service expects id_konten first, whatever the order of the arguments.
     return call(
         {.path = "/api/wl/bookReturn",
-         .fields = {{"id_konten", text(id_konten)}, {"id_baca", text(id_baca)}, {"page_index", text(page_index)}}},
+         .fields = {{"id_konten", text(id_konten)}, {"id_baca", text(id_baca)}, {"page_index", text(page_index)}},
+         .as = as},
         undelivered);
 }
 
-Json TOrveloLib::SaveAnnotationRequest(const QString &JSONString, bool *undelivered) const
+Json TOrveloLib::SaveAnnotationRequest(const QString &JSONString, bool *undelivered, const MemberSession *as) const
 {
-    return call({.path = "/api/wl/saveAnotasi", .jsonBody = text(JSONString)}, undelivered);
+    return call({.path = "/api/wl/saveAnotasi", .jsonBody = text(JSONString), .as = as}, undelivered);
 }
 
-Json TOrveloLib::SaveCopyText(const QString &JSonString, bool *undelivered) const
+Json TOrveloLib::SaveCopyText(const QString &JSonString, bool *undelivered, const MemberSession *as) const
 {
-    return call({.path = "/api/wl/copyText", .jsonBody = text(JSonString)}, undelivered);
+    return call({.path = "/api/wl/copyText", .jsonBody = text(JSonString), .as = as}, undelivered);
 }
 
 Json TOrveloLib::ForgotPasswordRequest(const QString &Username) const
@@ -132,9 +133,13 @@ Json TOrveloLib::ForgotPasswordRequest(const QString &Username) const
                  .headers = HeaderSet::ClientDevice});
 }
 
-Json TOrveloLib::UpdateReadStatusRequest(const QString &id_baca, const QString &status) const
+Json TOrveloLib::UpdateReadStatusRequest(const QString &id_baca, const QString &status, bool *undelivered,
+                                         const MemberSession *as) const
 {
-    return call({.path = "/api/wl/updateReadStatus", .fields = {{"id_baca", text(id_baca)}, {"status", text(status)}}});
+    return call({.path = "/api/wl/updateReadStatus",
+                 .fields = {{"id_baca", text(id_baca)}, {"status", text(status)}},
+                 .as = as},
+                undelivered);
 }
 
 Json TOrveloLib::Logoutrequest() const

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 
 namespace enarvi {
 namespace {
@@ -27,13 +29,16 @@ const char *kindName(OutboxItem::Kind kind)
         return "saveAnotasi";
     case OutboxItem::Kind::CopyText:
         return "copyText";
+    case OutboxItem::Kind::ReadStatus:
+        return "updateReadStatus";
     }
     return "";
 }
 
 std::optional<OutboxItem::Kind> kindFrom(const std::string &name)
 {
-    for (const auto kind : {OutboxItem::Kind::BookReturn, OutboxItem::Kind::Annotations, OutboxItem::Kind::CopyText}) {
+    for (const auto kind : {OutboxItem::Kind::BookReturn, OutboxItem::Kind::Annotations, OutboxItem::Kind::CopyText,
+                            OutboxItem::Kind::ReadStatus}) {
         if (name == kindName(kind)) {
             return kind;
         }
@@ -44,6 +49,20 @@ std::optional<OutboxItem::Kind> kindFrom(const std::string &name)
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The book a copied-passage record names, or "".
+QString namedContent(const QString &document)
+{
+    const Json record = Json::parse(document.toStdString(), nullptr, false);
+    const auto found = record.is_object() ? record.find("id_konten") : record.end();
+    if (found == record.end()) {
+        return {};
+    }
+    if (found->is_string()) {
+        return QString::fromStdString(found->get<std::string>());
+    }
+    return found->is_number_integer() ? QString::number(found->get<long long>()) : QString();
 }
 
 OutboxItem withFreshId(OutboxItem item)
@@ -59,14 +78,36 @@ OutboxItem OutboxItem::bookReturn(const QString &idBaca, const QString &contentI
     return withFreshId({.kind = Kind::BookReturn, .idBaca = idBaca, .contentId = contentId, .pageIndex = pageIndex});
 }
 
-OutboxItem OutboxItem::annotations(const QString &contentId, const QString &document)
+OutboxItem OutboxItem::annotations(const QString &contentId, const QString &document, qint64 version)
 {
-    return withFreshId({.kind = Kind::Annotations, .contentId = contentId, .body = document});
+    return withFreshId({.kind = Kind::Annotations,
+                        .contentId = contentId,
+                        .body = document,
+                        .version = version != 0 ? version : documentVersion()});
 }
 
 OutboxItem OutboxItem::copyText(const QString &document)
 {
-    return withFreshId({.kind = Kind::CopyText, .body = document});
+    return withFreshId({.kind = Kind::CopyText, .contentId = namedContent(document), .body = document});
+}
+
+OutboxItem OutboxItem::readStatus(const QString &idBaca, const QString &contentId, const QString &status)
+{
+    return withFreshId({.kind = Kind::ReadStatus, .idBaca = idBaca, .contentId = contentId, .status = status});
+}
+
+qint64 documentVersion()
+{
+    // Microseconds of the wall clock, so that documents queued by an earlier run count as older; never the
+    // same number twice, whatever the clock does.
+    static std::atomic<qint64> last{0};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
+    qint64 previous = last.load();
+    qint64 next = 0;
+    do {
+        next = std::max(now, previous + 1);
+    } while (!last.compare_exchange_weak(previous, next));
+    return next;
 }
 
 std::optional<std::vector<OutboxItem>> parseOutbox(const QByteArray &bytes)
@@ -101,15 +142,23 @@ std::optional<std::vector<OutboxItem>> parseOutbox(const QByteArray &bytes)
         const auto contentId = text(entry, "id_konten");
         const auto pageIndex = text(entry, "page_index");
         const auto body = text(entry, "body");
-        if (!kind || !id || id->isEmpty() || !idBaca || !contentId || !pageIndex || !body) {
+        const auto status = text(entry, "status");
+        if (!kind || !id || id->isEmpty() || !idBaca || !contentId || !pageIndex || !body || !status) {
+            return std::nullopt;
+        }
+        const auto version = entry.find("version");
+        if (version != entry.end() && !version->is_number_integer()) {
             return std::nullopt;
         }
         result.push_back({.kind = *kind,
                           .id = *id,
                           .idBaca = *idBaca,
-                          .contentId = *contentId,
+                          .contentId = contentId->isEmpty() && *kind == OutboxItem::Kind::CopyText ? namedContent(*body)
+                                                                                                   : *contentId,
                           .pageIndex = *pageIndex,
-                          .body = *body});
+                          .status = *status,
+                          .body = *body,
+                          .version = version != entry.end() ? version->get<qint64>() : 0});
     }
     return result;
 }
@@ -121,15 +170,21 @@ QByteArray serializeOutbox(const std::vector<OutboxItem> &items)
         Json entry = Json::object();
         entry["kind"] = kindName(item.kind);
         entry["id"] = item.id.toStdString();
-        if (item.kind == OutboxItem::Kind::BookReturn) {
+        if (item.kind == OutboxItem::Kind::BookReturn || item.kind == OutboxItem::Kind::ReadStatus) {
             entry["id_baca"] = item.idBaca.toStdString();
+        }
+        if (item.kind == OutboxItem::Kind::BookReturn) {
             entry["page_index"] = item.pageIndex.toStdString();
         }
-        if (item.kind != OutboxItem::Kind::CopyText) {
-            entry["id_konten"] = item.contentId.toStdString();
+        if (item.kind == OutboxItem::Kind::ReadStatus) {
+            entry["status"] = item.status.toStdString();
         }
-        if (item.kind != OutboxItem::Kind::BookReturn) {
+        entry["id_konten"] = item.contentId.toStdString();
+        if (item.kind == OutboxItem::Kind::Annotations || item.kind == OutboxItem::Kind::CopyText) {
             entry["body"] = item.body.toStdString();
+        }
+        if (item.kind == OutboxItem::Kind::Annotations) {
+            entry["version"] = item.version;
         }
         list.push_back(std::move(entry));
     }
@@ -139,12 +194,58 @@ QByteArray serializeOutbox(const std::vector<OutboxItem> &items)
     return QByteArray::fromStdString(document.dump(1, ' ', false, Json::error_handler_t::replace));
 }
 
-QString Outbox::fileFor(const QString &serviceBaseUrl, const QString &memberId)
+namespace {
+
+QString outboxFileNamed(const QString &serviceKey, const QString &memberId)
 {
-    const QByteArray key = (serviceBaseUrl + QLatin1Char('\n') + memberId).toUtf8();
+    const QByteArray key = (serviceKey + QLatin1Char('\n') + memberId).toUtf8();
     const QString name = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex());
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/eNarvi/outbox/") +
            name + QStringLiteral(".json");
+}
+
+QString normalisedServiceAddress(const QString &address)
+{
+    QUrl url(address.trimmed());
+    if (!url.isValid() || url.host().isEmpty()) {
+        return address;
+    }
+    url.setScheme(url.scheme().toLower());
+    url.setHost(url.host().toLower());
+    if ((url.scheme() == QLatin1String("https") && url.port() == 443) ||
+        (url.scheme() == QLatin1String("http") && url.port() == 80)) {
+        url.setPort(-1);
+    }
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    url.setPath(path);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+QString Outbox::fileFor(const QString &serviceBaseUrl, const QString &memberId)
+{
+    return outboxFileNamed(normalisedServiceAddress(serviceBaseUrl), memberId);
+}
+
+QString Outbox::legacyFileFor(const QString &serviceBaseUrl, const QString &memberId)
+{
+    return outboxFileNamed(serviceBaseUrl, memberId);
+}
+
+bool Outbox::adopt(const QString &otherPath) const
+{
+    if (otherPath == m_path || !QFile::exists(otherPath)) {
+        return true;
+    }
+    const std::vector<OutboxItem> other = Outbox(otherPath).load();
+    if (!add(other)) {
+        return false;
+    }
+    return !QFile::exists(otherPath) || QFile::remove(otherPath);
 }
 
 Outbox::Outbox(QString path)
@@ -188,7 +289,9 @@ bool Outbox::add(const std::vector<OutboxItem> &items) const
                    old.contentId == item.contentId;
         });
         if (superseded != waiting.end()) {
-            *superseded = item;
+            if (superseded->version <= item.version) {
+                *superseded = item;
+            }
         } else {
             waiting.push_back(item);
         }
@@ -196,12 +299,13 @@ bool Outbox::add(const std::vector<OutboxItem> &items) const
     return save(waiting);
 }
 
-bool Outbox::dropAnnotations(const QString &contentId) const
+bool Outbox::dropAnnotations(const QString &contentId, qint64 takenVersion) const
 {
     std::vector<OutboxItem> waiting = load();
     const auto before = waiting.size();
-    std::erase_if(waiting, [&contentId](const OutboxItem &item) {
-        return item.kind == OutboxItem::Kind::Annotations && item.contentId == contentId;
+    std::erase_if(waiting, [&contentId, takenVersion](const OutboxItem &item) {
+        return item.kind == OutboxItem::Kind::Annotations && item.contentId == contentId &&
+               item.version <= takenVersion;
     });
     return waiting.size() == before || save(waiting);
 }
@@ -212,6 +316,35 @@ bool Outbox::remove(const QStringList &ids) const
     const auto before = waiting.size();
     std::erase_if(waiting, [&ids](const OutboxItem &item) { return ids.contains(item.id); });
     return waiting.size() == before || save(waiting);
+}
+
+bool Outbox::dropRefusedReturn(const QString &returnId) const
+{
+    std::vector<OutboxItem> waiting = load();
+    const auto refused = std::find_if(waiting.begin(), waiting.end(), [&returnId](const OutboxItem &item) {
+        return item.id == returnId && item.kind == OutboxItem::Kind::BookReturn;
+    });
+    if (refused == waiting.end()) {
+        return true;
+    }
+    const QString contentId = refused->contentId;
+    auto next = waiting.erase(refused);
+    // Up to the book's next return, which starts another loan's items.
+    while (next != waiting.end() && !contentId.isEmpty() &&
+           !(next->kind == OutboxItem::Kind::BookReturn && next->contentId == contentId)) {
+        next = next->contentId == contentId ? waiting.erase(next) : next + 1;
+    }
+    return save(waiting);
+}
+
+std::optional<QString> Outbox::waitingAnnotations(const QString &contentId) const
+{
+    for (const OutboxItem &item : load()) {
+        if (item.kind == OutboxItem::Kind::Annotations && item.contentId == contentId) {
+            return item.body;
+        }
+    }
+    return std::nullopt;
 }
 
 bool Outbox::save(const std::vector<OutboxItem> &items) const

@@ -41,15 +41,43 @@ bool isServiceAddress(const TOrveloLib &lib, const QString &address)
 
 HttpResponse downloadAnnotationFile(const TOrveloLib &lib, const QString &address)
 {
-    if (!isServiceAddress(lib, address)) {
+    const QUrl target(address, QUrl::StrictMode);
+    const bool web = target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https");
+    if (!target.isValid() || !web || target.host().isEmpty() || !target.userInfo().isEmpty()) {
         HttpResponse refused;
-        refused.error = "The annotation address is not on the library service";
+        refused.error = "The annotation address is not a web address";
         return refused;
     }
     HttpRequest request;
     request.url = toUtf8(address);
-    lib.setCustomParams(request);
+    // The session goes to the service alone; a file kept elsewhere is fetched as anyone would.
+    if (isServiceAddress(lib, address)) {
+        lib.setCustomParams(request);
+    }
     return performHttp(request);
+}
+
+SavedAnnotations fetchSavedAnnotations(const TOrveloLib &lib, const QString &address)
+{
+    SavedAnnotations saved;
+    if (address.isEmpty() || address == QLatin1String("0")) {
+        return saved;
+    }
+    const HttpResponse response = downloadAnnotationFile(lib, address);
+    if (response.ok && response.status == 200) {
+        saved.state = SavedAnnotations::State::Fetched;
+        saved.bytes = QByteArray::fromStdString(response.body);
+        return saved;
+    }
+    saved.reason = QString::fromStdString(response.error);
+    const long status = response.status;
+    if (!response.transportFailed && (status == 404 || status == 410)) {
+        // The service keeps no marks of this member for this book.
+        return saved;
+    }
+    const bool passing = response.transportFailed || status >= 500 || status == 408 || status == 429;
+    saved.state = passing ? SavedAnnotations::State::Unavailable : SavedAnnotations::State::Unreadable;
+    return saved;
 }
 
 Json regionListRequest(const TOrveloLib &lib, RegionLevel level, const QString &parentId)

@@ -20,10 +20,25 @@ HttpResponse downloadBookFile(const TOrveloLib &lib, const QString &fileName,
                               std::function<bool()> cancelled = {});
 [[nodiscard]] std::string bookFileUrl(const TOrveloLib &lib, const QString &fileName);
 
-// GET of a saved annotation file with the standard headers. The session headers go only to the
-// service itself: an address elsewhere is refused without being requested.
+// GET of a saved annotation file (http or https only). The session headers go only to the service
+// itself: a file on another origin is fetched without them (and redirects never carry them away).
 HttpResponse downloadAnnotationFile(const TOrveloLib &lib, const QString &address);
 [[nodiscard]] bool isServiceAddress(const TOrveloLib &lib, const QString &address);
+
+// The member's saved marks for a loan, as far as they could be had.
+struct SavedAnnotations
+{
+    enum class State {
+        None,        // nothing saved: no address, or the service has no such file
+        Fetched,     // `bytes` holds the file
+        Unreadable,  // there is a file, but it cannot be had as it stands (a refused or unusable address)
+        Unavailable, // it could not be had just now (the exchange broke, the service was busy or down)
+    };
+    State state = State::None;
+    QByteArray bytes;
+    QString reason;
+};
+SavedAnnotations fetchSavedAnnotations(const TOrveloLib &lib, const QString &address);
 
 enum class RegionLevel { Province, City, District, Village };
 

@@ -53,16 +53,15 @@ protected:
     // Opens a book from memory as a granted loan does, with saved annotations when given.
     PdfView &open(const char *id, const std::string &savedAnnotations = {})
     {
-        if (!savedAnnotations.empty()) {
-            QFile file(m_reader.temporaryAnnotationFile());
-            file.open(QIODevice::WriteOnly);
-            file.write(savedAnnotations.data(), qint64(savedAnnotations.size()));
-        }
         const Json detail = {{"code", "200"}, {"data", {{"id", id}, {"judul", "Buku"}, {"halaman_total", 20}}}};
         const Json permission = {{"code", "200"}, {"id_baca", std::string("loan-") + id}, {"page_index", 0}};
         BookOpening opening;
         opening.bytes = book(id);
-        EXPECT_TRUE(m_reader.openGrantedBook(detail, permission, std::move(opening)));
+        if (!savedAnnotations.empty()) {
+            opening.saved.state = SavedAnnotations::State::Fetched;
+            opening.saved.bytes = QByteArray::fromStdString(savedAnnotations);
+        }
+        EXPECT_TRUE(m_reader.openGrantedBook(detail, permission, opening));
         PdfView &view = *m_reader.viewOf(m_reader.activeSlot());
         view.setPageIndex(6);
         EXPECT_TRUE(QTest::qWaitFor([&] { return view.isRendered(6); }, 10000));
@@ -119,7 +118,6 @@ TEST_F(AnnotationToolsTest, aDocumentFromTheServiceComesBackUnchanged)
         ]})");
     const std::string text = saved.dump(2);
     open("1005", text);
-    EXPECT_FALSE(QFile::exists(m_reader.temporaryAnnotationFile()));
     EXPECT_EQ(documentText(state().AnnotationObject).toStdString(), text);
 
     // A book without saved annotations starts with an empty document.

@@ -129,7 +129,6 @@ protected:
         EXPECT_TRUE(reader().ReaderStates.empty());
         EXPECT_EQ(visibleTabs(), 0);
         EXPECT_FALSE(reader().hasOpenBook());
-        EXPECT_FALSE(QFile::exists(reader().temporaryAnnotationFile()));
     }
 
     QHash<QString, int> m_readerDone;
@@ -298,7 +297,6 @@ TEST_F(ReadingFlow, aSentenceResultOpensAtItsPageWithTheKeywordMarked)
     EXPECT_EQ(bar().edPage->text(), QStringLiteral("7/20"));
     EXPECT_EQ(bar().edSearch->text(), QStringLiteral("kunang-kunang"));
     EXPECT_FALSE(view(0)->highlightRects().isEmpty());
-    EXPECT_EQ(controller().SentencePageIndex, 0);
     EXPECT_EQ(topBrowser(), 7);
     EXPECT_EQ(main().currentView(), &reader());
     returnActiveBook();
@@ -514,6 +512,50 @@ TEST_F(ReadingFlow, timersReportReadingAndReturnIdleBooksOnly)
     returnActiveBook();
 }
 
+// A loan whose saved marks are missing or unreadable still opens: no file is an empty document, and a file
+// that cannot be read as one is told of once and replaced by what the member marks from now on.
+TEST_F(ReadingFlow, missingOrUnreadableSavedMarksDoNotKeepTheBookClosed)
+{
+    read(QStringLiteral("1001"));
+    Json mark = {{"page", 0}, {"type", "NOTES"}, {"text", "catatanLama"}, {"point", {0, 0, 10, 10}}};
+    state(0).AnnotationObject["data"].push_back(mark);
+    returnActiveBook();
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+
+    demo::Fault missing;
+    missing.status = 404;
+    demo::Fault notObject;
+    notObject.rawText = "[1, 2]";
+    const struct
+    {
+        const char *name;
+        demo::Fault fault;
+        bool told;
+    } cases[] = {{"no such file", missing, false}, {"not an annotation document", notObject, true}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        m_service.faults().set("/api/wl/fileAnotasi/501-1001.json", row.fault);
+        const size_t boxesBefore = m_boxes.shown().size();
+        read(QStringLiteral("1001"));
+        ASSERT_EQ(reader().OpenBookCount, 1);
+        EXPECT_EQ(state(0).AnnotationObject["data"], Json::array());
+        EXPECT_EQ(main().currentView(), &reader());
+        ASSERT_EQ(m_boxes.shown().size(), boxesBefore + (row.told ? 1 : 0));
+        if (row.told) {
+            EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Catatan tersimpan untuk buku ini")));
+        }
+        // What the member marks now is kept as usual.
+        mark["text"] = "catatanBaru";
+        state(0).AnnotationObject["data"].push_back(mark);
+        m_service.faults().clear();
+        returnActiveBook();
+        ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+        const auto saved = m_service.state().annotation("501", "1001");
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_NE(saved->dump().find("catatanBaru"), std::string::npos);
+    }
+}
+
 TEST_F(ReadingFlow, refusalsAndBadBooksLeaveNothingBehind)
 {
     // A saved annotation document for 1001 first, so its next loan fetches one.
@@ -533,8 +575,9 @@ TEST_F(ReadingFlow, refusalsAndBadBooksLeaveNothingBehind)
     notPdf.rawText = "Ini bukan PDF";
     demo::Fault locked;
     locked.rawText = passwordProtectedPdf();
-    demo::Fault notObject;
-    notObject.rawText = "[1, 2]";
+    // Saved marks that cannot be had just now: the loan waits for a later try rather than lose them.
+    demo::Fault busy;
+    busy.status = 503;
     const struct
     {
         const char *id;
@@ -551,8 +594,8 @@ TEST_F(ReadingFlow, refusalsAndBadBooksLeaveNothingBehind)
          true},
         {"1002", bookFile("1002"), truncated, "Error Exception #1287 : ", true},
         {"1002", bookFile("1002"), locked, "Error Exception #1287 : The book is protected by a password", true},
-        {"1001", "/api/wl/fileAnotasi/501-1001.json", notObject,
-         "Error Exception #1287 : The saved annotations are not an annotation document", true},
+        {"1001", "/api/wl/fileAnotasi/501-1001.json", busy,
+         "Error Exception #1287 : The saved annotations could not be fetched: ", true},
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.box);
@@ -1076,6 +1119,149 @@ TEST_F(ReadingFlow, everyControlHasANameAndADescriptionForScreenReaders)
         EXPECT_EQ(name, QString::fromUtf8(row.name));
         EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
     }
+}
+
+// A chart stays clickable while a read is under way. A look at another row's details meanwhile changes
+// nothing about the read: the book lent, the file opened, the tab and the marks saved are all the book read.
+TEST_F(ReadingFlow, theBookThatOpensIsTheBookThatWasRead)
+{
+    fault("/pc/orv/buku-1002.pdf", {{"delay_ms", 1200}});
+    const int before = m_openingsEnded;
+    controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1002")});
+    ASSERT_TRUE(test::processUntil([&] { return controller().downloadRunning(); }));
+    ASSERT_TRUE(completes(QStringLiteral("detail"), [&] {
+        controller().ProcessMessageReceived(6, QStringLiteral("detailFromChart"), {QStringLiteral("1003")});
+    }));
+    ASSERT_TRUE(test::processUntil([&] { return m_openingsEnded > before; }));
+
+    ASSERT_EQ(reader().OpenBookCount, 1);
+    EXPECT_TRUE(reader().isOpen(QStringLiteral("1002")));
+    EXPECT_EQ(m_service.state().openLoans("1002"), 1);
+    EXPECT_EQ(m_service.state().openLoans("1003"), 0);
+    ASSERT_EQ(bodies("/api/wl/requestBaca").size(), 1u);
+    EXPECT_NE(bodies("/api/wl/requestBaca")[0].find("1002"), std::string::npos);
+    EXPECT_EQ(view(0)->pageCount(), 25) << "the file of the book read";
+    Json mark = {{"page", 0}, {"type", "NOTES"}, {"text", "tandaBuku1002"}, {"point", {0, 0, 10, 10}}};
+    state(0).AnnotationObject["data"].push_back(mark);
+    returnActiveBook();
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+    EXPECT_EQ(m_service.state().openLoans("1002"), 0);
+    const auto saved = m_service.state().annotation("501", "1002");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_NE(saved->dump().find("tandaBuku1002"), std::string::npos);
+    EXPECT_FALSE(m_service.state().annotation("501", "1003").has_value());
+
+    // The detail page the member looked at lends its own book, not the one read from the chart.
+    ASSERT_TRUE(LibraryFixture::view(3).waitForPage(QStringLiteral("detail.html")));
+    m_service.clearRequests();
+    const int second = m_openingsEnded;
+    controller().ProcessMessageReceived(3, QStringLiteral("baca"), {});
+    ASSERT_TRUE(test::processUntil([&] { return m_openingsEnded > second; }));
+    EXPECT_TRUE(reader().isOpen(QStringLiteral("1003")));
+    returnActiveBook();
+}
+
+// A read that comes to no loan leaves the member where it started: the chart or the sentence results, with
+// their links, or the book's own page.
+TEST_F(ReadingFlow, aFailedReadShowsTheViewItStartedFrom)
+{
+    ASSERT_TRUE(completes(QStringLiteral("chartContentRequest"),
+                          [&] { LibraryFixture::view(1).eval(QStringLiteral("app.topChart(); true")); }));
+    ASSERT_TRUE(LibraryFixture::view(6).waitForPage(QStringLiteral("topChart.html")));
+    ASSERT_TRUE(completes(QStringLiteral("SearchRequest"), [&] {
+        LibraryFixture::view(1).eval(QStringLiteral("app.searching('kunang', 'Kalimat'); true"));
+    }));
+    ASSERT_TRUE(LibraryFixture::view(7).waitForPage(QStringLiteral("search_kalimat_result.html")));
+
+    demo::Fault missing;
+    missing.status = 404;
+    const struct
+    {
+        const char *name;
+        const char *message;
+        QVariantList arguments;
+        int origin;
+        const char *page;
+        const char *failingPath;
+        demo::Fault fault;
+    } cases[] = {
+        {"out of stock on a chart", "bacaSection", {QStringLiteral("1010")}, 6, "topChart.html", "", {}},
+        {"no file on a chart",
+         "bacaSection",
+         {QStringLiteral("1002")},
+         6,
+         "topChart.html",
+         "/pc/orv/buku-1002.pdf",
+         missing},
+        {"no file from a sentence",
+         "bacaKalimat",
+         {QStringLiteral("1005"), QStringLiteral("6")},
+         7,
+         "search_kalimat_result.html",
+         "/pc/orv/buku-1005.pdf",
+         missing},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        m_service.faults().clear();
+        if (*row.failingPath) {
+            m_service.faults().set(row.failingPath, row.fault);
+        }
+        main().ShowView(row.origin);
+        const size_t boxesBefore = m_boxes.shown().size();
+        const int before = m_openingsEnded;
+        controller().ProcessMessageReceived(row.origin, QString::fromLatin1(row.message), row.arguments);
+        ASSERT_TRUE(test::processUntil([&] { return m_openingsEnded > before; }));
+        EXPECT_EQ(m_boxes.shown().size(), boxesBefore + 1);
+        EXPECT_EQ(reader().OpenBookCount, 0);
+        EXPECT_NE(main().currentView(), &reader());
+        EXPECT_EQ(topBrowser(), row.origin);
+        ASSERT_TRUE(LibraryFixture::view(row.origin).waitForPage(QString::fromLatin1(row.page)));
+        EXPECT_GT(LibraryFixture::view(row.origin).eval(QStringLiteral("$('.list-chart-row a').length")).toInt(), 0);
+    }
+}
+
+// Marks that still wait in the outbox are newer than the service's copy: a new loan of the book starts from
+// them, and its first save sends them in place of the waiting document.
+TEST_F(ReadingFlow, aNewLoanStartsFromTheMarksWaitingInTheOutbox)
+{
+    const Outbox outbox(Outbox::fileFor(QString::fromStdString(m_service.baseUrl()), QStringLiteral("501")));
+    Json waiting = emptyBookDocument(QStringLiteral("1004"));
+    waiting["data"].push_back({{"page", 0}, {"type", "NOTES"}, {"text", "masihMenunggu"}, {"point", {0, 0, 9, 9}}});
+    ASSERT_TRUE(outbox.add({OutboxItem::annotations(QStringLiteral("1004"), documentText(waiting))}));
+
+    read(QStringLiteral("1004"));
+    ASSERT_EQ(reader().OpenBookCount, 1);
+    EXPECT_NE(state(0).AnnotationObject.dump().find("masihMenunggu"), std::string::npos);
+
+    m_service.clearRequests();
+    const int reports = m_readerDone.value(QStringLiteral("Update"));
+    for (int i = 0; i <= 300; ++i) {
+        reader().TimerTick(state(0).TimerChecking);
+    }
+    ASSERT_TRUE(test::processUntil([&] { return m_readerDone.value(QStringLiteral("Update")) > reports; }));
+    const auto saved = m_service.state().annotation("501", "1004");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_NE(saved->dump().find("masihMenunggu"), std::string::npos);
+    EXPECT_FALSE(outbox.waitingAnnotations(QStringLiteral("1004"))) << "the loan's save took its place";
+    returnActiveBook();
+}
+
+// The window stays while the service may be lending a book: no loan is left open behind a closed program.
+TEST_F(ReadingFlow, closingWhileTheLoanIsAskedForWaitsForTheBook)
+{
+    fault("/api/wl/requestBaca", {{"delay_ms", 800}});
+    const int before = m_openingsEnded;
+    controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1002")});
+    ASSERT_TRUE(test::processUntil([&] { return controller().loanRequestOut(); }));
+    EXPECT_FALSE(main().close());
+    EXPECT_EQ(m_boxes.texts().last(), kClosingWhileLendingText);
+    ASSERT_TRUE(test::processUntil([&] { return m_openingsEnded > before; }));
+    ASSERT_EQ(reader().OpenBookCount, 1);
+    returnActiveBook();
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+    EXPECT_TRUE(main().close());
+    EXPECT_EQ(m_service.state().openLoans("1002"), 0);
 }
 
 } // namespace

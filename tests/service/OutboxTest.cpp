@@ -70,7 +70,7 @@ TEST_F(OutboxTest, keepsItsOrderSupersedesOlderAnnotationsAndForgetsWhatWasSent)
     EXPECT_EQ(waiting[2].body, QStringLiteral("{\"w\":2}"));
 
     // A newer document the service took directly makes the waiting one obsolete.
-    ASSERT_TRUE(outbox.dropAnnotations(QStringLiteral("1001")));
+    ASSERT_TRUE(outbox.dropAnnotations(QStringLiteral("1001"), waiting[0].version));
     ASSERT_TRUE(outbox.remove({waiting[1].id, waiting[2].id}));
     EXPECT_TRUE(outbox.isEmpty());
     EXPECT_FALSE(QFile::exists(path)) << "an empty outbox leaves no file";

@@ -57,9 +57,16 @@ TEST(OutsideRequests, annotationFilesCarryTheSessionOnlyToTheService)
     EXPECT_EQ(server.lastRequest().customHeaderNames(),
               (Names{"CLIENTID", "OS", "UUID", "KEY", "USERID", "USERLEVEL"}));
 
+    // A file kept on another origin is fetched as anyone would fetch it.
     RecordingServer elsewhere;
+    const HttpResponse foreign = downloadAnnotationFile(lib, QString::fromStdString(elsewhere.baseUrl() + "/a.json"));
+    EXPECT_TRUE(foreign.ok);
+    ASSERT_EQ(elsewhere.requests().size(), 1u);
+    EXPECT_EQ(elsewhere.lastRequest().customHeaderNames(), Names{});
+
     server.clear();
-    for (const std::string &address : {elsewhere.baseUrl() + "/steal", std::string("file:///etc/passwd"),
+    elsewhere.clear();
+    for (const std::string &address : {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x"),
                                        "http://user@127.0.0.1:" + std::to_string(server.port()) + "/x"}) {
         SCOPED_TRACE(address);
         const HttpResponse refused = downloadAnnotationFile(lib, QString::fromStdString(address));
@@ -68,6 +75,44 @@ TEST(OutsideRequests, annotationFilesCarryTheSessionOnlyToTheService)
     }
     EXPECT_TRUE(elsewhere.requests().empty());
     EXPECT_TRUE(server.requests().empty());
+}
+
+// What a loan's saved-annotation address comes to: nothing to fetch, a file, a file that cannot be had as
+// it stands (the book still opens), or one that cannot be had just now (the opening waits for a later try).
+TEST(OutsideRequests, savedAnnotationsFromEveryKindOfAnswer)
+{
+    using State = SavedAnnotations::State;
+    RecordingServer server;
+    TOrveloLib lib({.baseUrl = server.baseUrl(), .prepareDataFolder = false});
+    lib.setSession(signedIn());
+    const std::string file = server.baseUrl() + "/api/wl/fileAnotasi/501-1001.json";
+    const struct
+    {
+        const char *name;
+        std::string address;
+        test::WireResponse answer;
+        State state;
+    } cases[] = {
+        {"no address", "", {}, State::None},
+        {"the service's no-file mark", "0", {}, State::None},
+        {"a file", file, {.body = R"({"data":[]})"}, State::Fetched},
+        {"gone", file, {.status = 404, .reason = "Not Found"}, State::None},
+        {"gone for good", file, {.status = 410, .reason = "Gone"}, State::None},
+        {"forbidden", file, {.status = 403, .reason = "Forbidden"}, State::Unreadable},
+        {"not a web address", "file:///etc/passwd", {}, State::Unreadable},
+        {"service down", file, {.status = 503, .reason = "Service Unavailable"}, State::Unavailable},
+        {"too many requests", file, {.status = 429, .reason = "Too Many Requests"}, State::Unavailable},
+        {"cut off", file, {.body = R"({"data":[1,2,3]})", .resetAfter = 3}, State::Unavailable},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        server.respondWith(row.answer);
+        const SavedAnnotations saved = fetchSavedAnnotations(lib, QString::fromStdString(row.address));
+        EXPECT_EQ(saved.state, row.state);
+        if (row.state == State::Fetched) {
+            EXPECT_EQ(saved.bytes.toStdString(), row.answer.body);
+        }
+    }
 }
 
 TEST(OutsideRequests, regionListsAreGetsWithoutCustomHeaders)

@@ -213,7 +213,8 @@ void DemoService::record(const httplib::Request &request)
     if (m_requests.size() >= kKeep) {
         m_requests.erase(m_requests.begin(), m_requests.begin() + kKeep / 2);
     }
-    m_requests.push_back({request.method, request.path, request.body.size() > 65536 ? std::string() : request.body});
+    m_requests.push_back({request.method, request.path, request.body.size() > 65536 ? std::string() : request.body,
+                          request.get_header_value("USERID"), request.get_header_value("KEY")});
 }
 
 void DemoService::send(const httplib::Request &request, httplib::Response &response, Json reply)
@@ -222,7 +223,7 @@ void DemoService::send(const httplib::Request &request, httplib::Response &respo
         record(request);
     }
     std::string body = reply.dump();
-    if (const auto fault = m_faults.find(request.path)) {
+    if (const auto fault = m_faults.find(request.path, request.get_header_value("USERID"))) {
         if (fault->delayMs > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         }
@@ -256,7 +257,7 @@ void DemoService::send(const httplib::Request &request, httplib::Response &respo
 void DemoService::sendFile(const httplib::Request &request, httplib::Response &response,
                            std::shared_ptr<const std::string> content, const char *contentType)
 {
-    if (const auto fault = m_faults.find(request.path)) {
+    if (const auto fault = m_faults.find(request.path, request.get_header_value("USERID"))) {
         if (fault->delayMs > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         }
@@ -291,7 +292,8 @@ void DemoService::route(const char *method, const std::string &pattern, Handler 
 {
     auto wrapped = [this, handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
         Json reply;
-        if (const auto fault = m_faults.find(request.path); fault && fault->unprocessed) {
+        if (const auto fault = m_faults.find(request.path, request.get_header_value("USERID"));
+            fault && fault->unprocessed) {
             send(request, response, failure("Layanan sedang tidak tersedia"));
             return;
         }
@@ -774,7 +776,10 @@ void DemoService::installAdminRoutes()
     server.Get("/__admin/requests", [this](const httplib::Request &, httplib::Response &response) {
         Json list = Json::array();
         for (const RecordedRequest &recorded : requests()) {
-            list.push_back({{"method", recorded.method}, {"path", recorded.path}, {"body", recorded.body}});
+            list.push_back({{"method", recorded.method},
+                            {"path", recorded.path},
+                            {"body", recorded.body},
+                            {"userid", recorded.userId}});
         }
         response.set_content(list.dump(), kJsonType);
     });

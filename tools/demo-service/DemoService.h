@@ -39,6 +39,9 @@ struct RecordedRequest
     std::string method;
     std::string path;
     std::string body;
+    // The session it came under (the USERID and KEY headers; empty when absent).
+    std::string userId;
+    std::string key;
     // When it was answered (for start-up timings).
     std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };

@@ -14,11 +14,14 @@ void FaultTable::clear()
     m_faults.clear();
 }
 
-std::shared_ptr<const Fault> FaultTable::find(const std::string &path) const
+std::shared_ptr<const Fault> FaultTable::find(const std::string &path, const std::string &userId) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_faults.find(path);
-    return it == m_faults.end() ? nullptr : it->second;
+    if (it == m_faults.end() || (it->second->member && *it->second->member != userId)) {
+        return nullptr;
+    }
+    return it->second;
 }
 
 Fault FaultTable::fromJson(const nlohmann::json &spec)
@@ -37,6 +40,9 @@ Fault FaultTable::fromJson(const nlohmann::json &spec)
     }
     if (spec.contains("raw_text") && spec["raw_text"].is_string()) {
         fault.rawText = spec["raw_text"].get<std::string>();
+    }
+    if (spec.contains("member") && spec["member"].is_string()) {
+        fault.member = spec["member"].get<std::string>();
     }
     if (spec.contains("raw")) {
         fault.rawBody = spec["raw"];

@@ -25,6 +25,8 @@ struct Fault
     std::optional<std::string> msg;
     std::optional<nlohmann::json> rawBody; // exact JSON to send instead
     std::optional<std::string> rawText;    // exact bytes to send instead (text in the admin call)
+    // Only requests made under this member's USERID meet the fault ("member" in the admin call).
+    std::optional<std::string> member;
 };
 
 class FaultTable
@@ -33,7 +35,8 @@ public:
     void set(const std::string &path, Fault fault);
     void clear();
     // Shared, not copied: a fault may carry a whole book of bytes, and every request asks for it.
-    std::shared_ptr<const Fault> find(const std::string &path) const;
+    // The fault a request to `path` made under `userId` meets, if any.
+    std::shared_ptr<const Fault> find(const std::string &path, const std::string &userId = {}) const;
 
     static Fault fromJson(const nlohmann::json &spec);
 
