@@ -367,8 +367,11 @@ void TFormMain::closeEvent(QCloseEvent *event)
     if (refusedWhileReading() || refusedWhileLending()) {
         return;
     }
-    if (const QString outbox = m_lib->outboxPath(); !outbox.isEmpty() && !Outbox(outbox).isEmpty()) {
-        // Closing is allowed: the outbox stays for the member's next sign-in.
+    if (const QString outbox = m_lib->outboxPath();
+        !m_toldOutboxKept && !outbox.isEmpty() && !Outbox(outbox).isEmpty()) {
+        // Closing is allowed: the outbox stays for the member's next sign-in. Said once, also when the
+        // close ends after the last send.
+        m_toldOutboxKept = true;
         showBox(BoxKind::Information, kOutboxKeptText);
         // An opening under way may have put a book in the reader while the box was up.
         if (refusedWhileReading() || refusedWhileLending()) {

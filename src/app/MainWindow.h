@@ -91,6 +91,7 @@ private:
     bool m_settingsReady = false;
     bool m_shownOnce = false;
     bool m_closeAfterUploads = false;
+    bool m_toldOutboxKept = false;
 
     QFrame *PanelHeader = nullptr;
     QToolButton *btnLibrary = nullptr;

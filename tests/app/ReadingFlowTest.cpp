@@ -1264,5 +1264,77 @@ TEST_F(ReadingFlow, closingWhileTheLoanIsAskedForWaitsForTheBook)
     EXPECT_EQ(m_service.state().openLoans("1002"), 0);
 }
 
+// The service refused the session of a return ("Auth Failed": the account is in use elsewhere), not the
+// member's documents: they wait in the outbox, and the member is told in plain words.
+TEST_F(ReadingFlow, aReturnRefusedForTheSessionKeepsTheMarksAndPassages)
+{
+    read(QStringLiteral("1006"));
+    state(0).AnnotationObject["data"].push_back(
+        {{"page", 0}, {"type", "NOTES"}, {"text", "catatanSesi"}, {"point", {0, 0, 9, 9}}});
+    recordCopy(state(0).TextCopyObject, QStringLiteral("Halaman 1"), QStringLiteral("kutipanSesi"));
+    fault("/api/wl/bookReturn", {{"code", "500"}, {"msg", "Auth Failed"}, {"unprocessed", true}});
+    returnActiveBook();
+    ASSERT_TRUE(test::processUntil([&] { return !reader().uploadsPending(); }));
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Layanan perpustakaan menolak pengembalian")));
+    const std::vector<OutboxItem> waiting =
+        Outbox(Outbox::fileFor(QString::fromStdString(m_service.baseUrl()), QStringLiteral("501"))).load();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0].kind, OutboxItem::Kind::Annotations);
+    EXPECT_TRUE(waiting[0].body.contains(QStringLiteral("catatanSesi")));
+    EXPECT_EQ(waiting[1].kind, OutboxItem::Kind::CopyText);
+    EXPECT_TRUE(waiting[1].body.contains(QStringLiteral("kutipanSesi")));
+}
+
+// The idle return ends the loan at the service in every case: a "still reading" report that is out when the
+// idle limit comes is followed by the "0" report before the book leaves the reader, and a "0" report that
+// does not get through waits in the outbox until the service is back.
+TEST_F(ReadingFlow, theIdleReturnAlwaysEndsTheLoanAtTheService)
+{
+    const Outbox outbox(Outbox::fileFor(QString::fromStdString(m_service.baseUrl()), QStringLiteral("501")));
+    const auto statuses = [&] {
+        std::vector<std::string> found;
+        for (const std::string &body : bodies("/api/wl/updateReadStatus")) {
+            found.push_back(body.substr(body.find("status=")));
+        }
+        return found;
+    };
+    const auto reachIdleLimit = [&] {
+        for (int i = 0; i <= 1800; ++i) {
+            reader().TimerTick(state(0).TimerIdle);
+        }
+    };
+    const auto startReport = [&] {
+        for (int i = 0; i <= 300; ++i) {
+            reader().TimerTick(state(0).TimerChecking);
+        }
+    };
+
+    // The limit comes while "1" is out.
+    read(QStringLiteral("1007"));
+    fault("/api/wl/updateReadStatus", {{"delay_ms", 600}});
+    m_service.clearRequests();
+    startReport();
+    ASSERT_TRUE(test::processUntil([&] { return !m_service.requests().empty(); }));
+    reachIdleLimit();
+    ASSERT_TRUE(test::processUntil([&] { return reader().OpenBookCount == 0; }));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"status=1", "status=0"}));
+    EXPECT_EQ(m_service.state().openLoans("1007"), 0);
+
+    // The "0" report does not get through.
+    m_service.faults().clear();
+    read(QStringLiteral("1008"));
+    fault("/api/wl/updateReadStatus", {{"status", 503}, {"unprocessed", true}});
+    reachIdleLimit();
+    startReport();
+    ASSERT_TRUE(test::processUntil([&] { return reader().OpenBookCount == 0 && !reader().uploadsPending(); }));
+    ASSERT_EQ(outbox.load().size(), 1u);
+    EXPECT_EQ(outbox.load()[0].kind, OutboxItem::Kind::ReadStatus);
+    EXPECT_EQ(m_service.state().openLoans("1008"), 1);
+    m_service.faults().clear();
+    controller().outboxSender().signedIn();
+    ASSERT_TRUE(test::processUntil([&] { return outbox.isEmpty(); }));
+    EXPECT_EQ(m_service.state().openLoans("1008"), 0);
+}
+
 } // namespace
 } // namespace enarvi

@@ -128,5 +128,66 @@ TEST_F(OutboxTest, aFileThatIsNotAnOutboxIsSetAsideWithAWarning)
     }
 }
 
+// Ways of writing one service address make one file; an older version's file for the address as written
+// joins it.
+TEST_F(OutboxTest, oneFilePerMemberWhateverTheAddressLooksLike)
+{
+    const QString path = Outbox::fileFor(QStringLiteral("https://layanan.example"), QStringLiteral("501"));
+    for (const char *written : {"HTTPS://Layanan.Example", "https://layanan.example/", "https://layanan.example:443"}) {
+        SCOPED_TRACE(written);
+        EXPECT_EQ(Outbox::fileFor(QString::fromLatin1(written), QStringLiteral("501")), path);
+    }
+    EXPECT_NE(Outbox::fileFor(QStringLiteral("http://layanan.example"), QStringLiteral("501")), path);
+    EXPECT_NE(Outbox::fileFor(QStringLiteral("https://layanan.example:8443"), QStringLiteral("501")), path);
+
+    const Outbox legacy(Outbox::legacyFileFor(QStringLiteral("HTTPS://Layanan.Example/"), QStringLiteral("501")));
+    ASSERT_NE(legacy.path(), path);
+    ASSERT_TRUE(legacy.add({OutboxItem::copyText(QStringLiteral(R"({"id_konten":"1001","data":[]})"))}));
+    const Outbox outbox(path);
+    ASSERT_TRUE(outbox.add({OutboxItem::copyText(QStringLiteral(R"({"id_konten":"1002","data":[]})"))}));
+    ASSERT_TRUE(outbox.adopt(legacy.path()));
+    EXPECT_FALSE(QFile::exists(legacy.path()));
+    const std::vector<OutboxItem> waiting = outbox.load();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0].contentId, QStringLiteral("1002"));
+    EXPECT_EQ(waiting[1].contentId, QStringLiteral("1001")) << "the book a copied passage names";
+}
+
+TEST_F(OutboxTest, aNewerDocumentIsNeverReplacedByAnOlderOne)
+{
+    const Outbox outbox(Outbox::fileFor(QStringLiteral("https://layanan.example"), QStringLiteral("501")));
+    const OutboxItem older = OutboxItem::annotations(QStringLiteral("1001"), QStringLiteral("{\"v\":1}"));
+    const OutboxItem newer = OutboxItem::annotations(QStringLiteral("1001"), QStringLiteral("{\"v\":2}"));
+    ASSERT_LT(older.version, newer.version);
+    ASSERT_TRUE(outbox.add({newer}));
+    ASSERT_TRUE(outbox.add({older}));
+    EXPECT_EQ(outbox.waitingAnnotations(QStringLiteral("1001")), QStringLiteral("{\"v\":2}"));
+    // The service took the older one: the newer one still waits.
+    ASSERT_TRUE(outbox.dropAnnotations(QStringLiteral("1001"), older.version));
+    EXPECT_TRUE(outbox.waitingAnnotations(QStringLiteral("1001")).has_value());
+    ASSERT_TRUE(outbox.dropAnnotations(QStringLiteral("1001"), newer.version));
+    EXPECT_FALSE(outbox.waitingAnnotations(QStringLiteral("1001")).has_value());
+}
+
+TEST_F(OutboxTest, aRefusedReturnTakesOnlyItsOwnLoansDocuments)
+{
+    const Outbox outbox(Outbox::fileFor(QStringLiteral("https://layanan.example"), QStringLiteral("501")));
+    const OutboxItem refused = OutboxItem::bookReturn(QStringLiteral("7"), QStringLiteral("1001"), QStringLiteral("1"));
+    ASSERT_TRUE(outbox.add({OutboxItem::copyText(QStringLiteral(R"({"id_konten":"1001","data":[1]})")), refused,
+                            OutboxItem::copyText(QStringLiteral(R"({"id_konten":"1001","data":[2]})")),
+                            OutboxItem::copyText(QStringLiteral(R"({"id_konten":"1002","data":[3]})")),
+                            OutboxItem::bookReturn(QStringLiteral("8"), QStringLiteral("1001"), QStringLiteral("2")),
+                            OutboxItem::copyText(QStringLiteral(R"({"id_konten":"1001","data":[4]})"))}));
+    ASSERT_TRUE(outbox.dropRefusedReturn(refused.id));
+    std::vector<QString> left;
+    for (const OutboxItem &item : outbox.load()) {
+        left.push_back(item.kind == Kind::BookReturn ? QStringLiteral("return ") + item.idBaca : item.body);
+    }
+    EXPECT_EQ(left,
+              (std::vector<QString>{QStringLiteral(R"({"id_konten":"1001","data":[1]})"),
+                                    QStringLiteral(R"({"id_konten":"1002","data":[3]})"), QStringLiteral("return 8"),
+                                    QStringLiteral(R"({"id_konten":"1001","data":[4]})")}));
+}
+
 } // namespace
 } // namespace enarvi

@@ -188,6 +188,14 @@ void DemoState::recordStatus(const std::string &userId, const std::string &loanI
 {
     std::lock_guard lock(m_mutex);
     m_state["statuses"].push_back({{"id_user", userId}, {"id_baca", loanId}, {"status", status}});
+    // "Not reading any more": the loan ends here, as the program's idle return expects.
+    if (status == "0") {
+        for (Json &loan : m_state["loans"]) {
+            if (loan["id_baca"] == loanId && loan["id_user"] == userId) {
+                loan["open"] = false;
+            }
+        }
+    }
     save();
 }
 

@@ -34,6 +34,7 @@ public:
     void saveAnnotation(const std::string &userId, const std::string &bookId, const Json &document);
     [[nodiscard]] std::optional<Json> annotation(const std::string &userId, const std::string &bookId) const;
     void recordCopy(const std::string &userId, const Json &document);
+    // Status "0" ends the loan.
     void recordStatus(const std::string &userId, const std::string &loanId, const std::string &status);
     void recordView(const std::string &userId, const std::string &bookId);
     [[nodiscard]] std::vector<std::string> lastRead(const std::string &userId) const;
