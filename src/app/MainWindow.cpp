@@ -343,6 +343,11 @@ void TFormMain::btnAboutClick()
     }
 }
 
+bool TFormMain::isEnding() const
+{
+    return m_controller->MainClosing;
+}
+
 void TFormMain::closeEvent(QCloseEvent *event)
 {
     const auto refusedWhileReading = [this, event] {

@@ -59,6 +59,8 @@ public:
     [[nodiscard]] bool headerVisible() const;
 
     void setSecondaryWindows(QWidget *about, QWidget *registration, QWidget *forgotPassword);
+    // Closing was accepted: the window is gone and the program ends once its last sends are out.
+    [[nodiscard]] bool isEnding() const;
 
 Q_SIGNALS:
     // Emitted when the first showing has decided what the member sees (sign-in page or an error).

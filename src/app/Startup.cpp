@@ -112,6 +112,26 @@ int Startup::run()
     return QApplication::exec();
 }
 
+bool Startup::activate()
+{
+    if (m_main && m_main->isEnding()) {
+        return false;
+    }
+    QWidget *window = nullptr;
+    if (m_main && m_main->isVisible()) {
+        window = m_main.get();
+    } else if (m_splash && m_splash->isVisible()) {
+        window = m_splash.get();
+    }
+    // Still starting with nothing on screen yet: its window comes up by itself.
+    if (window) {
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->raise();
+        window->activateWindow();
+    }
+    return true;
+}
+
 void Startup::endProgram()
 {
     // Hidden, not closed: their own closing rules (a registration under way) would keep them open.

@@ -40,6 +40,10 @@ public:
     // (`quit`, the application's event loop unless a test puts its own here).
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
 
+    // A later start asked for the program: the window the member has is shown, raised and given the focus.
+    // False while the program is ending (its window closed, its last sends still out).
+    bool activate();
+
     [[nodiscard]] TFormSplash *splash() const { return m_splash.get(); }
     [[nodiscard]] TFormMain *mainWindow() const { return m_main.get(); }
     [[nodiscard]] TFormSticky *noteEditor() const { return m_sticky.get(); }

@@ -1,5 +1,7 @@
 #include "PageFile.h"
 
+#include "core/ReplaceFile.h"
+
 #include <QFile>
 
 #include <stdexcept>
@@ -11,6 +13,15 @@ namespace {
 {
     throw std::runtime_error(
         (what + QLatin1Char(' ') + file.fileName() + QStringLiteral(": ") + file.errorString()).toStdString());
+}
+
+// A view may be loading this very page: it must find the old page or the new one, never a torn one.
+void replaceOrFail(const QString &path, const QByteArray &bytes)
+{
+    if (const QString failure = replaceFile(path, bytes); !failure.isEmpty()) {
+        throw std::runtime_error(
+            (QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + failure).toStdString());
+    }
 }
 
 } // namespace
@@ -37,15 +48,8 @@ PageFile &PageFile::operator<<(QLatin1String fragment)
 
 void PageFile::save() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(QStringLiteral("Cannot write"), file);
-    }
     // One conversion for the whole page.
-    const QByteArray bytes = m_text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        fail(QStringLiteral("Cannot write"), file);
-    }
+    replaceOrFail(m_path, m_text.toUtf8());
 }
 
 void rewritePageLines(const QString &path, const std::function<void(PageLines &lines)> &edit)
@@ -84,12 +88,8 @@ void rewritePageLines(const QString &path, const std::function<void(PageLines &l
             updated += "\r\n";
         }
     }
-    // Rewritten in place like the first write: a page file is rebuilt at every start anyway, and a synced
-    // replace would cost more than the whole page.
-    QFile output(path);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(updated) != updated.size()) {
-        fail(QStringLiteral("Cannot write"), output);
-    }
+    // Replaced whole but not synced: the folder is rebuilt at every start anyway.
+    replaceOrFail(path, updated);
 }
 
 void insertBeforeMarker(PageLines &lines, const QByteArray &marker, const QByteArray &entries)

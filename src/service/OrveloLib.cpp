@@ -5,6 +5,7 @@
 #include "ServiceConfig.h"
 #include "ServiceReply.h"
 #include "core/MessageBoxes.h"
+#include "core/ReplaceFile.h"
 #include "platform/SystemInfo.h"
 
 #include <QDir>
@@ -198,10 +199,11 @@ void TOrveloLib::rewriteStylesheet(const Json &settings) const
             }
         }
     }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw std::runtime_error("Cannot write " + toUtf8(file.fileName()) + ": " + toUtf8(file.errorString()));
+    // The sign-in page may be loading with this stylesheet right now.
+    if (const QString failure = replaceFile(file.fileName(), lines.join(QLatin1Char('\n')).toUtf8());
+        !failure.isEmpty()) {
+        throw std::runtime_error("Cannot write " + toUtf8(file.fileName()) + ": " + toUtf8(failure));
     }
-    file.write(lines.join(QLatin1Char('\n')).toUtf8());
 }
 
 QString TOrveloLib::formatDeviceId(std::uint32_t serial)
