@@ -7,14 +7,9 @@
 
 namespace enarvi {
 
-QString engineCacheFolder(const QString &workingDirectory, const QString &fallbackRoot)
+QString engineCacheFolder()
 {
-    const QString folder = QStringLiteral("cache");
-    const QDir working(workingDirectory);
-    if (working.mkpath(folder) && QFileInfo(working.filePath(folder)).isWritable()) {
-        return QDir::cleanPath(working.absoluteFilePath(folder));
-    }
-    return QDir::cleanPath(QDir(fallbackRoot).absoluteFilePath(folder));
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/cache"));
 }
 
 QWebEngineProfile &programProfile()
@@ -22,8 +17,7 @@ QWebEngineProfile &programProfile()
     static QWebEngineProfile *profile = nullptr;
     if (!profile) {
         profile = new QWebEngineProfile(QStringLiteral("eNarvi"));
-        profile->setCachePath(
-            engineCacheFolder(QDir::currentPath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+        profile->setCachePath(engineCacheFolder());
         // Clean-up routines run in the reverse order of their registration: this one before the engine's,
         // which was registered when the engine started for this profile.
         qAddPostRoutine([] {

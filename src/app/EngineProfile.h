@@ -6,10 +6,9 @@ class QWebEngineProfile;
 
 namespace enarvi {
 
-// Where the browser engine keeps its cache: the folder "cache" of the working directory, as the program
-// has always done; where that folder cannot be made (a program started with "/" as its working
-// directory), the same folder under `fallbackRoot`.
-QString engineCacheFolder(const QString &workingDirectory, const QString &fallbackRoot);
+// Where the browser engine keeps its cache: the folder "cache" in the user's cache location, wherever the
+// program was started from (a start from the menu has the home folder as its working directory).
+QString engineCacheFolder();
 
 // The engine profile of this program's pages: storage of its own, cache as above, every other setting
 // the engine's default. Made on first use and kept until the application object goes (just before the

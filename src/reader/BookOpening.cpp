@@ -92,6 +92,7 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
     const QString sheetName = tabSheet(slot)->objectName();
     const TDetailBook book = TDetailBook::fromReplies(detail, Json::object());
 
+    bar.setBookShown(true);
     PdfView *view = createView(slot);
     // Nothing should free the view while the member answers the resume question, but a box runs the
     // whole program underneath.

@@ -2,6 +2,7 @@
 #include "DocumentDelivery.h"
 #include "PdfView.h"
 #include "ReaderPanel.h"
+#include "ReaderToolbar.h"
 #include "core/BackgroundTask.h"
 #include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
@@ -82,6 +83,9 @@ void TReaderPanel::takeApart(int slot, const QString &contentId)
     }
     PageControl1->setTabVisible(slot, false);
     PageControl1->setTabText(slot, sheet->objectName());
+    if (!hasOpenBook()) {
+        PanelToolbar->setBookShown(false);
+    }
     Q_EMIT bookClosed(contentId);
 }
 

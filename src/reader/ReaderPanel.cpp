@@ -63,6 +63,7 @@ TReaderPanel::TReaderPanel(std::shared_ptr<TOrveloLib> lib, QWidget *parent)
     connect(bar.edSearch, &QLineEdit::textChanged, this, &TReaderPanel::edSearchChange);
     m_setClipboardText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     installKeys();
+    PanelToolbar->setBookShown(false);
 }
 
 TReaderPanel::~TReaderPanel() = default;

@@ -205,6 +205,24 @@ QWidget *ReaderToolbar::addGroup(const QString &title, QPoint labelAt, QRect out
     return group;
 }
 
+void ReaderToolbar::setBookShown(bool shown)
+{
+    if (!shown) {
+        setPageBoxText(QString());
+        edSearch->clear();
+        for (QToolButton *tool :
+             {btnTextSelect, btnAnnotHighlight, btnAnnotRect, btnAnnotPen, btnAnnotText, btnAnnotDelete}) {
+            showToolState(tool, false);
+        }
+    }
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{btnReturn, btnInfo, cmbZoom, CheckAutoPage, btnPrevious, edPage, btnNext,
+                                          btnTextSelect, AnnotView, btnAnnotHighlight, btnAnnotRect, btnAnnotPen,
+                                          btnAnnotText, btnAnnotDelete, edSearch, btnSearchPrevious, btnSearchNext}) {
+        control->setEnabled(shown);
+    }
+}
+
 void ReaderToolbar::setPageBoxText(const QString &text)
 {
     // A QLineEdit keeps a couple of pixels on either side of its text, inside its frame.

@@ -26,6 +26,9 @@ public:
     static void showToolState(QToolButton *button, bool on);
     // The page box's text, in a font small enough for the whole of it ("1208/1210" included) to show.
     void setPageBoxText(const QString &text);
+    // With no book shown the controls that need one are disabled and show nothing of the last book (its
+    // page, its search word, its tools).
+    void setBookShown(bool shown);
 
     QToolButton *btnReturn = nullptr;
     QToolButton *btnInfo = nullptr;

@@ -299,7 +299,15 @@ TEST_F(ReadingFlow, aSentenceResultOpensAtItsPageWithTheKeywordMarked)
     EXPECT_FALSE(view(0)->highlightRects().isEmpty());
     EXPECT_EQ(topBrowser(), 7);
     EXPECT_EQ(main().currentView(), &reader());
+    EXPECT_TRUE(bar().btnNext->isEnabled());
     returnActiveBook();
+    // Nothing of the returned book stays in the toolbar, and what needs a book waits for the next one.
+    EXPECT_TRUE(bar().edPage->text().isEmpty());
+    EXPECT_TRUE(bar().edSearch->text().isEmpty());
+    for (QWidget *control : std::initializer_list<QWidget *>{bar().btnReturn, bar().btnNext, bar().edSearch,
+                                                             bar().btnAnnotPen, bar().cmbZoom}) {
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    }
 }
 
 TEST_F(ReadingFlow, searchInTheBookPageByPageWithoutWrapping)

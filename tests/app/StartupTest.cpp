@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -315,7 +316,7 @@ protected:
 };
 
 // The main window opens maximised, and its pages live in the program's own engine profile, whose cache is the folder
-// "cache" of the working directory.
+// "cache" in the user's cache location, never in the folder the program was started from.
 TEST_F(StartedProgram, theMainWindowOpensMaximisedWithPagesInTheProgramsProfile)
 {
     TFormMain &main = *startup.mainWindow();
@@ -328,16 +329,9 @@ TEST_F(StartedProgram, theMainWindowOpensMaximisedWithPagesInTheProgramsProfile)
     const QWebEngineProfile *profile = main.Chromium(1)->page()->profile();
     EXPECT_EQ(profile->storageName(), QStringLiteral("eNarvi"));
     EXPECT_FALSE(profile->isOffTheRecord());
-    EXPECT_EQ(profile->cachePath(), QDir::current().absoluteFilePath(QStringLiteral("cache")));
-}
-
-TEST(EngineProfile, theCacheFolderFallsBackWhereTheWorkingDirectoryTakesNoFolder)
-{
-    QTemporaryDir working;
-    QTemporaryDir fallback;
-    EXPECT_EQ(engineCacheFolder(working.path(), fallback.path()), working.filePath(QStringLiteral("cache")));
-    EXPECT_TRUE(QFileInfo(working.filePath(QStringLiteral("cache"))).isDir());
-    EXPECT_EQ(engineCacheFolder(QStringLiteral("/proc"), fallback.path()), fallback.filePath(QStringLiteral("cache")));
+    EXPECT_EQ(profile->cachePath(),
+              QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/cache"));
+    EXPECT_TRUE(profile->cachePath().startsWith(QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME"))));
 }
 
 // Closing the main window ends the program, and every other window goes with it.
