@@ -86,6 +86,8 @@ void TReaderPanel::takeApart(int slot, const QString &contentId)
     if (!hasOpenBook()) {
         PanelToolbar->setBookShown(false);
     }
+    // The book's document, pages and texts were tens of megabytes: the program gives them back.
+    m_giveBackMemory->start();
     Q_EMIT bookClosed(contentId);
 }
 

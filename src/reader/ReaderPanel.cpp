@@ -4,6 +4,7 @@
 #include "PdfView.h"
 #include "ReaderToolbar.h"
 #include "core/BackgroundTask.h"
+#include "core/FreedMemory.h"
 #include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,6 +66,10 @@ TReaderPanel::TReaderPanel(std::shared_ptr<TOrveloLib> lib, QWidget *parent)
     m_setClipboardText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     installKeys();
     PanelToolbar->setBookShown(false);
+    m_giveBackMemory = new QTimer(this);
+    m_giveBackMemory->setSingleShot(true);
+    m_giveBackMemory->setInterval(1500);
+    connect(m_giveBackMemory, &QTimer::timeout, this, [] { giveBackFreedMemory(); });
 }
 
 TReaderPanel::~TReaderPanel() = default;

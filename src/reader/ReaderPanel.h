@@ -158,6 +158,8 @@ private:
     QList<QPointer<BackgroundTask>> m_uploads;
     std::shared_ptr<std::atomic_bool> m_searchRunning = std::make_shared<std::atomic_bool>(false);
     std::function<void(const QString &)> m_setClipboardText;
+    // Runs a moment after a book leaves its tab, once its render and text threads have let go of it.
+    QTimer *m_giveBackMemory = nullptr;
 };
 
 } // namespace enarvi
