@@ -24,7 +24,7 @@ bool LibraryController::commonSteps(const Json &reply, const QString &wording, i
     return false;
 }
 
-void LibraryController::onHomeContent(const QVariantMap &, const Json &reply)
+void LibraryController::onHomeContent(const QVariantMap &parameters, const Json &reply)
 {
     CurrentTask = nullptr;
     if (MainClosing || !isSuccess(reply)) {
@@ -39,7 +39,8 @@ void LibraryController::onHomeContent(const QVariantMap &, const Json &reply)
     };
     HomeSectionsCount = integer("count");
     HomeSectionsLoaded += integer("total");
-    renderHomeHtmlFile(*m_lib, m_host.browser(1), HomePageIndex);
+    // The page this reply is for, whatever page was asked for since.
+    renderHomeHtmlFile(*m_lib, m_host.browser(1), parameters.value(QStringLiteral("page")).toInt());
     m_host.runScript(1, HomeSectionsLoaded == HomeSectionsCount ? QStringLiteral("$(\"#btnMore\").hide();")
                                                                 : QStringLiteral("$(\"#btnMore\").show();"));
 }
