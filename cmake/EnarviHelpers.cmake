@@ -46,7 +46,13 @@ function(enarvi_add_test name)
     # engine's cache) is never shared by two tests running at once.
     set(run_folder ${CMAKE_CURRENT_BINARY_DIR}/${name}.run)
     file(MAKE_DIRECTORY ${run_folder})
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${run_folder})
+    if(ARG_LABEL STREQUAL "unit" OR WIN32)
+        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${run_folder})
+    else()
+        # A display of its own: windows of tests running side by side never cover each other.
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-display $<TARGET_FILE:${name}>
+                 WORKING_DIRECTORY ${run_folder})
+    endif()
     set_property(GLOBAL APPEND PROPERTY ENARVI_TESTS_${ARG_LABEL} ${name})
     if(ARG_THREADS)
         set_property(GLOBAL APPEND PROPERTY ENARVI_TESTS_threads ${name})
