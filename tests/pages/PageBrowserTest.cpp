@@ -121,6 +121,33 @@ protected:
         return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     }
 
+    // A member's click: the pointer goes to the centre of the element (scrolled into view) and is pressed
+    // and released there, as the window system delivers it. Fails the test when something else is drawn
+    // there or the centre is outside the window. Returns the `app` calls the click made.
+    QJsonArray pointerClick(const QString &selector, int index = 0)
+    {
+        const QVariantMap spot =
+            eval(QStringLiteral("(function(){var e=document.querySelectorAll(%1)[%2];if(!e){return {};}"
+                                "e.scrollIntoView({block:'center',inline:'center'});var r=e.getBoundingClientRect();"
+                                "var x=r.left+r.width/2,y=r.top+r.height/2,top=document.elementFromPoint(x,y);"
+                                "return {x:x,y:y,inside:x>=0&&y>=0&&x<innerWidth&&y<innerHeight,"
+                                "hit:!!top&&(top===e||e.contains(top))};})()")
+                     .arg(jsonString(selector), QString::number(index)))
+                .toMap();
+        EXPECT_TRUE(spot.value(QStringLiteral("inside")).toBool())
+            << selector.toStdString() << " is outside: " << spot.value(QStringLiteral("x")).toDouble() << ","
+            << spot.value(QStringLiteral("y")).toDouble() << " " << spot.size();
+        EXPECT_TRUE(spot.value(QStringLiteral("hit")).toBool()) << selector.toStdString() << " is covered";
+        probe().clearCalls();
+        QWidget *input = probe().view().focusProxy();
+        const QPoint at(qRound(spot.value(QStringLiteral("x")).toDouble()),
+                        qRound(spot.value(QStringLiteral("y")).toDouble()));
+        QTest::mouseMove(input, at);
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(150);
+        return probe().calls();
+    }
+
     test::ScriptedMessageBoxes m_boxes;
     static inline test::TemporaryDataHome *s_home = nullptr;
     static inline demo::DemoService *s_service = nullptr;
@@ -460,6 +487,66 @@ TEST_F(PageFixture, signInPageSubmitsBothFields)
     EXPECT_EQ(click(QStringLiteral(".mb30 a")), QJsonArray{call("registerPage", {})});
     eval(QStringLiteral("$('#email').val('bukan-email'); true"));
     EXPECT_EQ(click(QStringLiteral("button[type=submit]")), QJsonArray{}) << "the browser's own e-mail check blocks it";
+}
+
+// The search concept and the book cards as a member uses them, with the pointer, at the widths of the
+// library's screens: the concept menu opens under its button inside the window, and its entries, the cards
+// and their stars all take a real click.
+TEST_F(PageFixture, theConceptMenuAndTheCardsTakeARealClick)
+{
+    lib().setBannerJson(lib().BannerRequest());
+    lib().setHomeContentJson(lib().HomeRequest(1));
+    lib().setChartContentJson(lib().ChartContentRequest(QStringLiteral("topRead"), 1));
+    const QSize screens[] = {{1281, 800}, {1366, 768}};
+    for (const QSize &screen : screens) {
+        SCOPED_TRACE(screen.width());
+        probe().view().resize(screen);
+
+        // The concept menu of a chart page, whose choice is kept in the hidden field too.
+        show([&] { renderTopChart(lib(), probe(), 1); });
+        ASSERT_TRUE(becomes(QStringLiteral("typeof $ === 'function' && $('.btn-filter').length > 0")));
+        pointerClick(QStringLiteral(".btn-filter"));
+        ASSERT_TRUE(becomes(QStringLiteral("$('.search-panel').hasClass('open')")));
+        const QVariantMap menu =
+            eval(QStringLiteral("(function(){var m=$('.search-panel .dropdown-menu')[0].getBoundingClientRect();"
+                                "var b=$('.btn-filter')[0].getBoundingClientRect();"
+                                "return {left:m.left,right:m.right,bottom:m.bottom,top:m.top,button:b.right,"
+                                "buttonBottom:b.bottom};})()"))
+                .toMap();
+        EXPECT_GE(menu.value(QStringLiteral("left")).toDouble(), 0);
+        EXPECT_LE(menu.value(QStringLiteral("right")).toDouble(), screen.width());
+        EXPECT_LE(menu.value(QStringLiteral("bottom")).toDouble(), screen.height());
+        EXPECT_NEAR(menu.value(QStringLiteral("right")).toDouble(), menu.value(QStringLiteral("button")).toDouble(), 2)
+            << "under its button";
+        EXPECT_GE(menu.value(QStringLiteral("top")).toDouble(),
+                  menu.value(QStringLiteral("buttonBottom")).toDouble() - 1);
+        pointerClick(QStringLiteral(".search-panel .dropdown-menu a"), 1);
+        EXPECT_EQ(text(QStringLiteral("#search_concept")), QStringLiteral("Penulis"));
+        EXPECT_EQ(eval(QStringLiteral("$('#search_param').val()")).toString(), QStringLiteral("contains"));
+
+        // A home card opens its details from anywhere on it, its stars included, under the card's pointer.
+        introductionCounter() = 2;
+        show([&] { renderHomeHtmlFile(lib(), probe(), 1); });
+        ASSERT_TRUE(becomes(QStringLiteral("typeof $ === 'function' && $('.list-item .rating').length > 0")));
+        // A card the carousel shows (it keeps copies of its cards out of view at either side).
+        const int card = eval(QStringLiteral("(function(){var c=$('.list-item').toArray();for(var i=0;i<c.length;i++){"
+                                             "var r=c[i].getBoundingClientRect();if(r.left>=0&&r.right<=innerWidth&&"
+                                             "r.width>0){return i;}}return -1;})()"))
+                             .toInt();
+        ASSERT_GE(card, 0);
+        const QJsonArray fromTitle = pointerClick(QStringLiteral(".list-item .title-books"), card);
+        ASSERT_EQ(fromTitle.size(), 1);
+        EXPECT_EQ(fromTitle[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("detail"));
+        EXPECT_EQ(pointerClick(QStringLiteral(".list-item .rating-container"), card), fromTitle);
+        EXPECT_EQ(eval(QStringLiteral("getComputedStyle($('.list-item .rating-container')[0]).cursor")).toString(),
+                  QStringLiteral("pointer"))
+            << "the card's own pointer over its stars";
+        pointerClick(QStringLiteral(".btn-filter"));
+        ASSERT_TRUE(becomes(QStringLiteral("$('.search-panel').hasClass('open')")));
+        pointerClick(QStringLiteral(".search-panel .dropdown-menu a"), 4);
+        EXPECT_EQ(text(QStringLiteral("#search_concept")), QStringLiteral("Kalimat"));
+    }
+    probe().view().resize(1280, 900);
 }
 
 } // namespace

@@ -5,7 +5,7 @@ $(document).ready(function () {
         var param = $(this).attr('href').replace('#', '');
         var concept = $(this).text();
         $('#search_concept').text(concept);
-        $('.input-group #search_param').val(param);
+        $('#search_param').val(param);
     });
 
     // Account menu.
