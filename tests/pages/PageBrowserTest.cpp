@@ -545,6 +545,19 @@ TEST_F(PageFixture, theConceptMenuAndTheCardsTakeARealClick)
         ASSERT_TRUE(becomes(QStringLiteral("$('.search-panel').hasClass('open')")));
         pointerClick(QStringLiteral(".search-panel .dropdown-menu a"), 4);
         EXPECT_EQ(text(QStringLiteral("#search_concept")), QStringLiteral("Kalimat"));
+
+        // The account menu's links (empty targets) leave the page as it was: no reload, no second
+        // introduction, the chosen concept kept.
+        const int loads = probe().loads();
+        eval(QStringLiteral("window.pageKept = true; true"));
+        pointerClick(QStringLiteral(".login-wrap > a"));
+        ASSERT_TRUE(becomes(QStringLiteral("$('.login-inner').is(':visible')")));
+        EXPECT_EQ(pointerClick(QStringLiteral(".login-inner a")), QJsonArray{call("account", {})});
+        QTest::qWait(1000);
+        EXPECT_EQ(probe().loads(), loads);
+        EXPECT_TRUE(eval(QStringLiteral("window.pageKept === true")).toBool()) << "the same document";
+        EXPECT_FALSE(eval(QStringLiteral("$('#myModal').hasClass('in')")).toBool());
+        EXPECT_EQ(text(QStringLiteral("#search_concept")), QStringLiteral("Kalimat"));
     }
     probe().view().resize(1280, 900);
 }

@@ -8,6 +8,12 @@ $(document).ready(function () {
         $('#search_param').val(param);
     });
 
+    // Links whose target is this very page (the avatar, the account menu) do what their click says and
+    // leave the page as it is: a reload would start it over (its introduction again, its hidden buttons back).
+    $(document).on('click', 'a[href=""]', function (e) {
+        e.preventDefault();
+    });
+
     // Account menu.
     $('.dropdown').hover(function () {
         $(this).find('.login-inner').stop(true, true).fadeIn('fast');
