@@ -74,14 +74,17 @@ PdfView *TReaderPanel::createView(int slot)
     view->setObjectName(sheet->objectName() + QStringLiteral("_PDFView"));
     sheet->layout()->addWidget(view);
     connect(view, &PdfView::pageChanged, this, &TReaderPanel::PDFViewPageChange);
-    connect(view, &PdfView::mouseMoved, this, &TReaderPanel::onMouseMoved);
+    connect(view, &PdfView::mouseMoved, this, &TReaderPanel::noteActivity);
     connect(view, &PdfView::zoomStepRequested, this, [this, view](int step, QPointF at) {
         const QPointF underPointer = view->geometry().deviceToPage(at);
         stepZoom(step);
         view->keepPagePointAt(underPointer, at);
     });
-    connect(view, &PdfView::keyReleased, this,
-            [this, view](QKeyEvent *event) { PDFViewKeyUp(*view, event->key(), event->modifiers()); });
+    connect(view, &PdfView::keyReleased, this, [this, view](QKeyEvent *event) {
+        // Arrows and page keys the view turns pages with are reading too.
+        noteActivity();
+        PDFViewKeyUp(*view, event->key(), event->modifiers());
+    });
     Q_EMIT viewCreated(*view);
     return view;
 }

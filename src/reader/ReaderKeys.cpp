@@ -5,6 +5,8 @@
 #include "ReaderPanel.h"
 #include "ReaderToolbar.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,6 +15,8 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <type_traits>
 
 namespace enarvi {
 
@@ -30,13 +34,30 @@ void TReaderPanel::installKeys()
         // Only while the focus is inside the reader; a text field that uses the key for typing (the search
         // box's Home, End and Space) keeps it.
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, action);
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            // A member who reads with the keyboard is reading: the idle return waits as for the pointer.
+            noteActivity();
+            if constexpr (std::is_member_function_pointer_v<decltype(action)>) {
+                (this->*action)();
+            } else {
+                action();
+            }
+        });
     };
     bind(QKeySequence(Qt::Key_Home), [this] { goToPage(0); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { goToPage(0); });
     bind(QKeySequence(Qt::Key_End), &TReaderPanel::goToLastPage);
     bind(QKeySequence(Qt::CTRL | Qt::Key_End), &TReaderPanel::goToLastPage);
-    bind(QKeySequence(Qt::Key_Space), [this] { sendKeyToView(Qt::Key_PageDown); });
+    // Space presses a focused button or check box, as everywhere on the desktop (the shortcut would
+    // otherwise take it first); anywhere else in the reader it turns the page.
+    bind(QKeySequence(Qt::Key_Space), [this] {
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (button && isAncestorOf(button)) {
+            button->click();
+            return;
+        }
+        sendKeyToView(Qt::Key_PageDown);
+    });
     bind(QKeySequence(Qt::SHIFT | Qt::Key_Space), [this] { sendKeyToView(Qt::Key_PageUp); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_F), &TReaderPanel::focusSearch);
     bind(QKeySequence(Qt::Key_F3), &TReaderPanel::btnSearchNextClick);

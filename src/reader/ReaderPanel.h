@@ -140,7 +140,8 @@ private:
     void startUpload(const QString &name, const QVariantMap &parameters, UploadKind kind);
     [[nodiscard]] LoanDocuments loanDocuments(const QString &contentId, const QString &annotations,
                                               const QString &copies) const;
-    void onMouseMoved();
+    // The member is reading: a pointer movement over the book, or a key the reader handles.
+    void noteActivity();
     void startSearch(int direction);
     [[nodiscard]] int slotOf(const QString &sheetName) const;
     // The page box: the page number, "/" and the book's total as text (at opening, the service's value as

@@ -42,7 +42,7 @@ void TReaderPanel::startTimers(int slot, PdfView &view, TReaderSettings &state)
     state.ReadStatus = 1;
 }
 
-void TReaderPanel::onMouseMoved()
+void TReaderPanel::noteActivity()
 {
     if (TReaderSettings *state = stateOf(activeSlot())) {
         state->IdleTime = 0;

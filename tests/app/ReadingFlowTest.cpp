@@ -9,6 +9,7 @@
 #include "service/Outbox.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -1069,6 +1070,28 @@ TEST_F(ReadingFlow, theReaderAtTheKeyboard)
     if (book.horizontalScrollBar()->maximum() > 0) {
         EXPECT_LE(std::abs(after.x() - pointer.x()), 2.0);
     }
+
+    // Keys are reading: each one the reader handles starts the idle time over, as the pointer does.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_F3}) {
+        SCOPED_TRACE(key);
+        state(1).IdleTime = 1200;
+        book.setFocus();
+        QTest::keyClick(&book, key);
+        EXPECT_EQ(state(1).IdleTime, 0);
+    }
+    // Space on a button or check box reached with Tab presses that control and leaves the page alone.
+    const int pageBefore = book.pageIndex();
+    const bool autoPage = bar().CheckAutoPage->isChecked();
+    book.setFocus();
+    for (int presses = 0; QApplication::focusWidget() != bar().CheckAutoPage; ++presses) {
+        ASSERT_LT(presses, 40) << "reached by Tab";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_NE(bar().CheckAutoPage->isChecked(), autoPage);
+    EXPECT_EQ(state(1).AutoPageChange, bar().CheckAutoPage->isChecked()) << "as a click would";
+    EXPECT_EQ(book.pageIndex(), pageBefore);
+    bar().CheckAutoPage->click();
 
     // Escape takes down an armed tool, as its button would.
     bar().btnAnnotHighlight->click();
