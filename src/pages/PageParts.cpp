@@ -12,7 +12,20 @@ namespace enarvi::parts {
 
 QString text(const Json &holder, const char *key)
 {
-    return replyText(holder, key);
+    const auto found = holder.is_object() ? holder.find(key) : holder.end();
+    if (found == holder.end() || !(found->is_array() || found->is_object())) {
+        return replyText(holder, key);
+    }
+    QStringList parts;
+    if (found->is_array()) {
+        for (const Json &item : *found) {
+            if (!item.is_string()) {
+                return {};
+            }
+            parts.append(QString::fromStdString(item.get<std::string>()));
+        }
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QString appCall(const char *function, std::initializer_list<QString> textArguments)

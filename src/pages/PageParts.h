@@ -30,7 +30,9 @@ inline const QString kStarOptions =
     QStringLiteral("readonly: true, containerClass: 'rating-fa', filledStar: '<i class=\"fas fa-star\"></i>', "
                    "emptyStar: '<i class=\"far fa-star\"></i>'");
 
-// A text value read from a holder, as the page shows it.
+// A value read from a holder, as the page shows it: text as it is, numbers as the service wrote them, a
+// list of texts joined with ", ", anything else (an object, a list of other things) as nothing, so one odd
+// member never costs the member the whole page. A null member raises ReplyError, as everywhere.
 QString text(const Json &holder, const char *key);
 // An `app` call with text arguments, ready for an onClick attribute: app.name('a','b').
 QString appCall(const char *function, std::initializer_list<QString> textArguments);

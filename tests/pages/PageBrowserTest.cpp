@@ -369,6 +369,23 @@ TEST_F(PageFixture, listingsAndTheirBreadcrumbs)
     EXPECT_EQ(text(QStringLiteral(".title-section")), QStringLiteral("Novel"));
 }
 
+// One odd member never costs the whole page: a list of texts is joined, a number prints as written, and
+// anything else prints as nothing while the rest of the page shows.
+TEST_F(PageFixture, oddMemberTypesPrintAndTheRestOfThePageShows)
+{
+    Json listing = Json::parse(R"({"code":"200","data":[
+        {"id_konten":"1","img":"a.png","judul":"Dua Penulis","penulis":["Ani","Budi"],"stok":1,"qty":2.5,
+         "nilai_rate":"3"},
+        {"id_konten":"2","img":"b.png","judul":{"teks":"?"},"penulis":[1,2],"stok":"0","qty":"1","nilai_rate":"0"}]})");
+    lib().setCategoryContentJson(listing);
+    show([&] { renderCategoryContent(lib(), probe(), QStringLiteral("Campuran")); });
+    ASSERT_EQ(count(QStringLiteral(".list-item")), 2);
+    EXPECT_EQ(text(QStringLiteral(".list-item .author")), QStringLiteral("Ani, Budi"));
+    EXPECT_EQ(eval(QStringLiteral("$('.list-item .author').eq(1).text()")).toString(), QStringLiteral("Stok : 1/2.5"));
+    EXPECT_EQ(eval(QStringLiteral("$('.list-item .title-books').eq(1).text()")).toString(), QString());
+    EXPECT_EQ(eval(QStringLiteral("$('.list-item .author').eq(2).text()")).toString(), QString());
+}
+
 TEST_F(PageFixture, detailBreadcrumbFollowsWhereTheMemberCameFrom)
 {
     lib().setDetailContentJson(lib().DetailContentRequest(QStringLiteral("1003")));
