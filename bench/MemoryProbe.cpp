@@ -82,6 +82,16 @@ void settleAndReport()
     std::printf("pss_kib %lld\n", treePss(int(QCoreApplication::applicationPid())));
 }
 
+void signIn(TFormMain &main)
+{
+    test::ViewDriver(*main.Chromium(1)).waitForPage(QStringLiteral("login.html"));
+    test::ViewDriver(*main.Chromium(1))
+        .eval(QStringLiteral("$('#email').val('anggota@lembara.id'); $('#kata_sandi').val('Baca2026'); "
+                             "$('#login_form').submit(); true"));
+    test::ViewDriver(*main.Chromium(1)).waitForPage(QStringLiteral("index.html"));
+    test::processUntil([&] { return main.controller().HomeSectionsCount > 0; });
+}
+
 int client(const QString &serviceUrl, const QString &copyFolder)
 {
     test::TemporaryDataHome home;
@@ -90,12 +100,7 @@ int client(const QString &serviceUrl, const QString &copyFolder)
     Startup startup;
     startup.prepare();
     TFormMain &main = *startup.mainWindow();
-    test::ViewDriver(*main.Chromium(1)).waitForPage(QStringLiteral("login.html"));
-    test::ViewDriver(*main.Chromium(1))
-        .eval(QStringLiteral("$('#email').val('anggota@lembara.id'); $('#kata_sandi').val('Baca2026'); "
-                             "$('#login_form').submit(); true"));
-    test::ViewDriver(*main.Chromium(1)).waitForPage(QStringLiteral("index.html"));
-    test::processUntil([&] { return main.controller().HomeSectionsCount > 0; });
+    signIn(main);
     const std::pair<const char *, QVariantList> messages[] = {
         {"homeDetail", {QStringLiteral("201"), QStringLiteral("Buku Terbaru")}},
         {"detail", {QStringLiteral("1005")}},
@@ -113,16 +118,6 @@ int client(const QString &serviceUrl, const QString &copyFolder)
     QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), data + QStringLiteral("/."), copyFolder});
     settleAndReport();
     return 0;
-}
-
-void signIn(TFormMain &main)
-{
-    test::ViewDriver(*main.Chromium(1)).waitForPage(QStringLiteral("login.html"));
-    test::ViewDriver(*main.Chromium(1))
-        .eval(QStringLiteral("$('#email').val('anggota@lembara.id'); $('#kata_sandi').val('Baca2026'); "
-                             "$('#login_form').submit(); true"));
-    test::ViewDriver(*main.Chromium(1)).waitForPage(QStringLiteral("index.html"));
-    test::processUntil([&] { return main.controller().HomeSectionsCount > 0; });
 }
 
 long long settledPss()
