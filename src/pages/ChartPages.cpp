@@ -99,7 +99,10 @@ void writeFirstChartPage(const TOrveloLib &lib, Browser &Chr, const Chart &chart
 void appendChartPage(const TOrveloLib &lib, Browser &Chr, const Chart &chart, int Page)
 {
     const Json &reply = lib.ChartContentJson();
-    if (replyText(reply, "total") == QLatin1String("0")) {
+    // "0", 0, 0.0 and "0.0" all say the chart has run out.
+    bool isNumber = false;
+    const QString total = replyText(reply, "total");
+    if (total == QLatin1String("0") || (total.toDouble(&isNumber) == 0.0 && isNumber)) {
         Chr.runScript(QStringLiteral("$(\"#btnMore\").hide()"));
         return;
     }

@@ -8,19 +8,23 @@
 #include "service/OrveloLib.h"
 #include "service/ServiceReply.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace enarvi {
 namespace {
 
-// More results than any library holds: a reply claiming them is broken, and its page links would never
-// end (a loop the window waits on, and memory without end).
-constexpr double kMostResults = 1e6;
+// Up to this many pages every page has its link, as the service's pages always had; beyond it, the first,
+// the last and a window around the current one, so no count (a sentence search over a large library can
+// pass a million pages) can make links without end.
+constexpr long long kEveryPageLinkedUpTo = 100;
+constexpr long long kWindowAround = 5;
 
-// The count as the reply gives it, shown as it stands ("25.0" stays "25.0").
+// The count as the reply gives it, shown as it stands ("25.0" stays "25.0"). Absent, it is no count; null,
+// it is the reply's fault (ReplyError), as any null member printed.
 QString totalRowsText(const TOrveloLib &lib)
 {
-    return replyTextOr(lib.SearchContentJson(), "total_rows");
+    return replyText(lib.SearchContentJson(), "total_rows");
 }
 
 // Ten results to a page; page links only when the count is a number.
@@ -31,10 +35,9 @@ long long resultPages(const QString &total)
     if (!isNumber || !(value > 0)) {
         return 0;
     }
-    if (value > kMostResults) {
-        throw ReplyError("The number of results is out of range: " + total.left(40).toStdString());
-    }
-    return (static_cast<long long>(std::ceil(value)) + 9) / 10;
+    // Beyond what a whole number of pages can hold, the count is as good as endless.
+    constexpr double kMostPages = 1e15;
+    return static_cast<long long>(std::min(std::ceil(value / 10.0), kMostPages));
 }
 
 void pagination(PageFile &page, const QString &total, int current, const QString &keyword, const QString &field)
@@ -42,7 +45,7 @@ void pagination(PageFile &page, const QString &total, int current, const QString
     const long long pages = resultPages(total);
     page << QLatin1String("<div class=\"row\">") << QLatin1String("<div class=\"text-center\">")
          << QLatin1String("<ul class=\"pagination\">");
-    for (long long n = 1; n <= pages; ++n) {
+    const auto link = [&](long long n) {
         if (n == current) {
             page << QStringLiteral("<li class=\"active\"><a href=\"#\">%1</a></li>").arg(n);
         } else {
@@ -51,6 +54,26 @@ void pagination(PageFile &page, const QString &total, int current, const QString
             page << QStringLiteral("<li><a href=\"javascript:void(0);\" onClick=\"%1\">%2</a></li>")
                         .arg(call, QString::number(n));
         }
+    };
+    const auto gap = [&page] { page << QLatin1String("<li class=\"disabled\"><span>&hellip;</span></li>"); };
+    if (pages <= kEveryPageLinkedUpTo) {
+        for (long long n = 1; n <= pages; ++n) {
+            link(n);
+        }
+    } else {
+        const long long from = std::max(2LL, current - kWindowAround);
+        const long long to = std::min(pages - 1, current + kWindowAround);
+        link(1);
+        if (from > 2) {
+            gap();
+        }
+        for (long long n = from; n <= to; ++n) {
+            link(n);
+        }
+        if (to < pages - 1) {
+            gap();
+        }
+        link(pages);
     }
     page << QLatin1String("</ul>") << QLatin1String("</div>") << QLatin1String("</div>");
 }

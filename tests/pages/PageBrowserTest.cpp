@@ -302,11 +302,17 @@ TEST_F(PageFixture, chartsAppendUntilTheServiceRunsOut)
 
     const QByteArray before = file(QStringLiteral("topChart.html"));
     const int loads = probe().loads();
-    lib().setChartContentJson(Json::parse(R"({"code":"200","total":0,"data":[]})"));
-    renderTopChart(lib(), probe(), 9);
-    EXPECT_EQ(file(QStringLiteral("topChart.html")), before) << "an empty page leaves the file alone";
-    EXPECT_TRUE(becomes(QStringLiteral("$('#btnMore').is(':hidden')")));
-    EXPECT_EQ(probe().loads(), loads);
+    for (const Json &none : {Json(0), Json(0.0), Json("0.0"), Json("0")}) {
+        SCOPED_TRACE(none.dump());
+        eval(QStringLiteral("$('#btnMore').show(); true"));
+        Json empty = Json::parse(R"({"code":"200","data":[]})");
+        empty["total"] = none;
+        lib().setChartContentJson(empty);
+        renderTopChart(lib(), probe(), 9);
+        EXPECT_EQ(file(QStringLiteral("topChart.html")), before) << "an empty page leaves the file alone";
+        EXPECT_TRUE(becomes(QStringLiteral("$('#btnMore').is(':hidden')")));
+        EXPECT_EQ(probe().loads(), loads);
+    }
 
     // Another chart replaces the file: no stars, and its own "more" call.
     lib().setChartContentJson(lib().ChartContentRequest(QStringLiteral("lastView"), 1));
@@ -462,19 +468,42 @@ TEST_F(PageFixture, searchResultsAndTheirPagination)
               QJsonArray{call("detailFromSearch", {replyText(book, "id_konten")})});
     screenshot(QStringLiteral("search"));
 
-    // A count no library has is the reply's error: the member is told, and no endless page links are made.
+    // A count of any size shows its results with a bounded set of page links: the first, the last and the
+    // pages around the current one.
     const Json before = lib().SearchContentJson();
-    for (const Json &absurd : {Json(1e13), Json(9223372036854775807LL), Json("1e300")}) {
-        SCOPED_TRACE(absurd.dump());
+    const auto links = [&] {
+        return eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('.pagination li'), "
+                                   "e => e.textContent)"))
+            .toStringList();
+    };
+    const struct
+    {
+        Json count;
+        int page;
+        QStringList shown;
+    } large[] = {
+        {1000000, 500,
+         QString::fromUtf8("1 … 495 496 497 498 499 500 501 502 503 504 505 … 100000").split(QLatin1Char(' '))},
+        {1e13, 1, QString::fromUtf8("1 2 3 4 5 6 … 1000000000000").split(QLatin1Char(' '))},
+        {9223372036854775807LL, 1, QString::fromUtf8("1 2 3 4 5 6 … 1000000000000000").split(QLatin1Char(' '))},
+        {"1e300", 1, QString::fromUtf8("1 2 3 4 5 6 … 1000000000000000").split(QLatin1Char(' '))},
+    };
+    for (const auto &row : large) {
+        SCOPED_TRACE(row.count.dump());
         Json reply = before;
-        reply["total_rows"] = absurd;
+        reply["total_rows"] = row.count;
         lib().setSearchContentJson(reply);
-        renderSearchResult(lib(), probe(), 1, QStringLiteral("a"), QStringLiteral("Semua"));
-        ASSERT_FALSE(m_boxes.shown().empty());
-        EXPECT_TRUE(m_boxes.texts().last().startsWith(
-            QStringLiteral("Error Exception #3216 : The number of results is out of range")))
-            << m_boxes.texts().last().toStdString();
+        show([&] { renderSearchResult(lib(), probe(), row.page, QStringLiteral("a"), QStringLiteral("Semua")); });
+        EXPECT_EQ(links(), row.shown);
+        EXPECT_GT(count(QStringLiteral("#contents .list-item")), 0);
     }
+    // A null count is the reply's fault, as any null member shown.
+    Json nullCount = before;
+    nullCount["total_rows"] = nullptr;
+    lib().setSearchContentJson(nullCount);
+    renderSearchResult(lib(), probe(), 1, QStringLiteral("a"), QStringLiteral("Semua"));
+    ASSERT_FALSE(m_boxes.shown().empty());
+    EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral("Error Exception #3216 : ")));
     m_boxes.forgetShown();
 
     lib().setSearchContentJson(lib().SearchKalimatRequest(QStringLiteral("kunang"), 1));
