@@ -592,6 +592,29 @@ TEST_F(PageFixture, theConceptMenuAndTheCardsTakeARealClick)
         pointerClick(QStringLiteral(".search-panel .dropdown-menu a"), 4);
         EXPECT_EQ(text(QStringLiteral("#search_concept")), QStringLiteral("Kalimat"));
 
+        // A hovered tab takes the library's hover colour exactly where the tab is drawn, not beyond it.
+        const QVariantMap tab =
+            eval(QStringLiteral("(function(){var a=$('.category-list li a')[0];a.scrollIntoView({block:'center'});"
+                                "var r=a.getBoundingClientRect();return {left:r.left,right:r.right,top:r.top,"
+                                "bottom:r.bottom};})()"))
+                .toMap();
+        const QRect drawn(QPoint(qRound(tab.value(QStringLiteral("left")).toDouble()),
+                                 qRound(tab.value(QStringLiteral("top")).toDouble())),
+                          QPoint(qRound(tab.value(QStringLiteral("right")).toDouble()) - 1,
+                                 qRound(tab.value(QStringLiteral("bottom")).toDouble()) - 1));
+        QTest::mouseMove(probe().view().focusProxy(), drawn.center());
+        ASSERT_TRUE(becomes(QStringLiteral("$('.category-list li:hover').length === 1")));
+        QTest::qWait(200);
+        const QString hoverColour =
+            eval(QStringLiteral("getComputedStyle($('.category-list li')[0]).backgroundColor")).toString();
+        const QImage shown = probe().view().grab().toImage();
+        const auto css = [](QRgb pixel) {
+            return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
+        };
+        EXPECT_EQ(css(shown.pixel(drawn.left() + 2, drawn.top() + 2)), hoverColour) << "the tab itself";
+        EXPECT_NE(css(shown.pixel(drawn.right() + 3, drawn.top() + 2)), hoverColour) << "the gap beside it";
+        EXPECT_NE(hoverColour, QStringLiteral("rgba(0, 0, 0, 0)"));
+
         // The account menu's links (empty targets) leave the page as it was: no reload, no second
         // introduction, the chosen concept kept.
         const int loads = probe().loads();
