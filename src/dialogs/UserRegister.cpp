@@ -511,7 +511,10 @@ void TFormRegistrasi::registrationDone(const Json &reply)
 {
     m_task = nullptr;
     btnKirim->setEnabled(true);
-    if (replyCode(reply).empty()) {
+    // No code at all (no reply, or not a JSON object) is the connection; any code but "200", empty text
+    // included, is the service's refusal with its message.
+    const auto code = reply.is_object() ? reply.find("code") : reply.end();
+    if (code == reply.end() || code->is_null()) {
         showBox(BoxKind::Warning, QStringLiteral("Registrasi Gagal, Cek Koneksi Internet anda"));
     } else if (!isSuccess(reply)) {
         showBox(BoxKind::Error, replyMessage(reply));

@@ -272,6 +272,30 @@ TEST_F(Registration, aRegistrationIsSentOnceAndAcceptedOnce)
     EXPECT_TRUE(child<QPushButton>("btnKirim")->isEnabled());
 }
 
+// What each kind of reply to the registration tells the member; the window stays for another try.
+TEST_F(Registration, eachReplyKindIsToldItsOwnWay)
+{
+    const struct
+    {
+        const char *name;
+        nlohmann::json fault;
+        QString box;
+    } cases[] = {
+        {"empty code", {{"raw", {{"code", ""}, {"msg", "Data belum lengkap"}}}}, QStringLiteral("Data belum lengkap")},
+        {"no code", {{"raw", {{"msg", "tanpa kode"}}}}, QStringLiteral("Registrasi Gagal, Cek Koneksi Internet anda")},
+        {"not JSON", {{"body", "malformed"}}, QStringLiteral("Registrasi Gagal, Cek Koneksi Internet anda")},
+    };
+    fillEverything();
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        m_service.faults().set("/api/wl/executeRegistration", demo::FaultTable::fromJson(row.fault));
+        QTest::mouseClick(child<QPushButton>("btnKirim"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor("executeRegister"));
+        EXPECT_EQ(m_boxes.texts().last(), row.box);
+        EXPECT_TRUE(m_window->isVisible());
+    }
+}
+
 TEST_F(Registration, closingWaitsForARunningRegistration)
 {
     fillEverything();
