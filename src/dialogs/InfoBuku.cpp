@@ -4,6 +4,7 @@
 #include "reader/GlyphButton.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -135,7 +136,8 @@ void TFormInfoBuku::FormShow(const TDetailBook &book)
     const QString citations[] = {book.mla_style, book.chicago_style, book.turabian_style,
                                  book.apa_style, book.harvard_style, book.ieee_style};
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        const bool available = citations[i] != QLatin1String("N/A");
+        // An empty entry is as unavailable as "N/A": saving it would write a file with nothing in it.
+        const bool available = citations[i] != QLatin1String("N/A") && !citations[i].trimmed().isEmpty();
         m_buttons[i]->setEnabled(available);
         m_citations[i] = available ? citations[i] : QString();
     }
@@ -158,8 +160,8 @@ void TFormInfoBuku::btnClick(int style)
     }
     file.close();
     const QString full = QFileInfo(path).absoluteFilePath();
-    showBox(BoxKind::Information, QStringLiteral("Berhasil Disimpan Di : ") + full, BoxButtons::Ok,
-            QStringLiteral("Informasi"));
+    showBox(BoxKind::Information, QStringLiteral("Berhasil Disimpan Di : ") + QDir::toNativeSeparators(full),
+            BoxButtons::Ok, QStringLiteral("Informasi"));
     if (openFile) {
         openFile(full);
     }

@@ -3,6 +3,7 @@
 
 #include "ScriptedMessageBoxes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -77,6 +78,14 @@ TEST_F(InfoBuku, showsTheBookAndOnlyItsAvailableStyles)
     m_window.showForBook(&second);
     EXPECT_EQ(value("panelJudul")->text(), QStringLiteral("  Lain"));
     EXPECT_TRUE(button("btnAPA")->isEnabled()) << "another book with an APA entry enables it again";
+
+    // An empty entry has nothing to save.
+    for (const QString &empty : {QString(), QStringLiteral("  ")}) {
+        m_window.close();
+        const TDetailBook blank = bookWith(QStringLiteral("Kosong"), empty);
+        m_window.showForBook(&blank);
+        EXPECT_FALSE(button("btnAPA")->isEnabled());
+    }
 }
 
 TEST_F(InfoBuku, savingWritesTheCitationAndOpensIt)
@@ -100,7 +109,7 @@ TEST_F(InfoBuku, savingWritesTheCitationAndOpensIt)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(),
               QByteArray("\xEF\xBB\xBF") + QStringLiteral("Soewitomo. <i>Resep Nénék</i>.").toUtf8() + "\r\n");
-    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Berhasil Disimpan Di : ") + path});
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Berhasil Disimpan Di : ") + QDir::toNativeSeparators(path)});
     EXPECT_EQ(m_boxes.shown().back().title, QStringLiteral("Informasi"));
     EXPECT_EQ(opened, QStringList{path});
 
