@@ -9,6 +9,7 @@
 #include "service/ServiceReply.h"
 
 #include <QCloseEvent>
+#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -373,8 +374,14 @@ void TFormRegistrasi::fillLevel(Level level, const QMap<QString, QString> &names
     }
     QComboBox *list = m_regions[level];
     list->clear();
-    // QMap keeps the names sorted: the first entry is the alphabetically first.
-    list->addItems(names.keys());
+    // In the order a member reads them (letters before case, as the language sorts), the first one chosen.
+    QStringList ordered = names.keys();
+    QCollator collator{QLocale(QLocale::Indonesian, QLocale::Indonesia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    list->addItems(ordered);
     list->setCurrentIndex(names.isEmpty() ? -1 : 0);
 }
 

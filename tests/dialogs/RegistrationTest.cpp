@@ -147,6 +147,27 @@ TEST_F(Registration, aRegionListIsReadFromItsDataWhateverTheCode)
     EXPECT_FALSE(m_boxes.texts().contains(QStringLiteral("Request Error #408: lihat data")));
 }
 
+// Regions are listed as a member reads them, whatever the case of their names, and the first is chosen.
+TEST_F(Registration, regionsAreInReadingOrderWhateverTheirCase)
+{
+    Json regions = Json::array();
+    for (const char *name : {"bali", "Aceh", "Jawa Barat", "aceh Barat", "Jawa 10", "Jawa 9"}) {
+        regions.push_back({{"id", std::string("id-") + name}, {"nama", name}});
+    }
+    m_service.faults().set("/api/generic/provinsi",
+                           demo::FaultTable::fromJson({{"raw", {{"code", "200"}, {"data", regions}}}}));
+    m_window->close();
+    m_window->show();
+    ASSERT_TRUE(waitFor("provinsiRequest"));
+    QStringList shown;
+    for (int i = 0; i < child<QComboBox>("cmbProvinsi")->count(); ++i) {
+        shown.append(child<QComboBox>("cmbProvinsi")->itemText(i));
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Aceh"), QStringLiteral("aceh Barat"), QStringLiteral("bali"),
+                                  QStringLiteral("Jawa 9"), QStringLiteral("Jawa 10"), QStringLiteral("Jawa Barat")}));
+    EXPECT_EQ(child<QComboBox>("cmbProvinsi")->currentText(), QStringLiteral("Aceh"));
+}
+
 // One notch, one line: over a list or the date field the wheel scrolls the box and changes nothing.
 TEST_F(Registration, theWheelScrollsItsBoxOneLinePerNotch)
 {
