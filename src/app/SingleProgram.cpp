@@ -72,6 +72,13 @@ SingleProgram::Role SingleProgram::claim(const QStringList &arguments, std::chro
             }
             return Role::First;
         }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            // No lock can be made here at all (a runtime folder that cannot be written): the program runs,
+            // it is never refused for that.
+            qCWarning(lcSingle, "Cannot lock %s: the program runs without checking for another",
+                      qPrintable(m_lockPath));
+            return Role::First;
+        }
         const Answer answer = handOver(arguments);
         if (answer == Answer::Taken) {
             qCInfo(lcSingle, "Handed over to the running program");
