@@ -153,7 +153,8 @@ void LibraryController::startReadPermission(const ReadPointer &read)
     connect(task, &BackgroundTask::finished, this, [this, task, reply, saved, read] {
         task->deleteLater();
         m_lib->setReadPermissionJson(*reply);
-        m_loanRequestOut = false;
+        // Still "lending" while the loan is placed in the reader: its boxes must not let the window close
+        // with a granted loan not yet in a tab.
         if (!MainClosing) {
             onReadPermission(*read, *reply, std::move(*saved));
         }

@@ -43,24 +43,27 @@ bool TReaderPanel::openGrantedBook(const Json &detail, const Json &permission, B
         return false;
     }
     TDetailBook *book = record.get();
+    // What goes back to the service if the opening fails, kept apart from the record: a box below runs the
+    // whole program, and nothing should depend on the record still being where it was.
+    const TDetailBook loan = *book;
     OpenBooks.emplace(contentId, std::move(record));
     ++OpenBookCount;
 
     const int slot = firstFreeSlot();
     if (slot < 0) {
         showBox(BoxKind::Warning, QStringLiteral("Anda melebihi batas baca sebanyak 3 Buku"));
-        takeBack(slot, contentId, *book);
+        takeBack(slot, contentId, loan);
         return false;
     }
     // A loan the service cannot be told about again (no loan number) is not started.
     if (book->id_baca.isEmpty()) {
         showBox(BoxKind::Error, QStringLiteral("Error Exception #1287 : The loan reply names no loan"));
-        takeBack(slot, contentId, *book);
+        takeBack(slot, contentId, loan);
         return false;
     }
     if (const auto failure = streamProcess(slot, detail, opening)) {
         showBox(BoxKind::Error, QStringLiteral("Error Exception #1287 : ") + *failure);
-        takeBack(slot, contentId, *book);
+        takeBack(slot, contentId, loan);
         return false;
     }
     book->TabSheet = tabSheet(slot);
