@@ -33,8 +33,10 @@ TFormAnnotSettings::TFormAnnotSettings(AnnotationColours &colours, QWidget *pare
     auto *title = new QLabel(QStringLiteral("Pilihan Warna"), titleBar);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
     title->move(16, 4);
-    titleBarCloseButton(titleBar, QRect(204, 2, 23, 22), QStringLiteral("Tutup"));
-    // The window closes with "Simpan" only: the title bar's button has no action.
+    // The title bar's button closes without applying: a member who only looked, or changed their mind,
+    // keeps the colours they had (the rectangle and pen colours already chosen stay, as chosen).
+    connect(titleBarCloseButton(titleBar, QRect(204, 2, 23, 22), QStringLiteral("Tutup")), &QToolButton::clicked, this,
+            &QWidget::close);
 
     const auto addRow = [this](const QString &caption, int labelY, const QString &swatch, QPoint swatchAt,
                                const QColor &colour, const QString &button, QPoint buttonAt) {

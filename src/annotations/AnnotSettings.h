@@ -14,7 +14,8 @@ class QToolButton;
 namespace enarvi {
 
 // The colour window: a swatch and a "..." button per tool. Rectangle and pen colours apply as soon
-// as they are chosen; "Simpan" applies all three swatches, the highlighter's included.
+// as they are chosen; "Simpan" applies all three swatches, the highlighter's included; the title bar's
+// close button closes without applying.
 class TFormAnnotSettings final : public QWidget
 {
     Q_OBJECT

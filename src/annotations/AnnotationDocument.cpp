@@ -5,6 +5,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace enarvi {
@@ -35,6 +36,15 @@ std::string typeOf(const Json &item)
 {
     const Json &value = member(item, "type");
     return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+// The device pixels of the line a mark is drawn with; 0 for filled marks and notes.
+qreal penWidthOf(const std::string &type)
+{
+    if (type == "RECTANGLE") {
+        return kRectanglePenWidth;
+    }
+    return type == "INK" ? kInkPenWidth : 0.0;
 }
 
 } // namespace
@@ -131,6 +141,23 @@ QRectF deviceBox(const Json &item, const PageGeometry &where)
     return QRectF(devicePoint(where, point, "left", "top"), devicePoint(where, point, "right", "bottom")).normalized();
 }
 
+QRectF hitBox(const Json &item, const PageGeometry &where)
+{
+    // Corners come back from page space a hair off the whole pixels the view drew them on: a click on a
+    // mark's last column or row must still find it.
+    const QRectF box = deviceBox(item, where);
+    QRectF whole(QPointF(std::round(box.left()), std::round(box.top())),
+                 QPointF(std::round(box.right()), std::round(box.bottom())));
+    // A pen line is as wide as it is drawn: a straight stroke or a flat rectangle has an empty box but
+    // still shows, and must still be found.
+    const qreal pen = penWidthOf(typeOf(item));
+    if (pen > 0) {
+        const qreal grow = std::max<qreal>(pen, 2.0);
+        whole.adjust(-grow, -grow, grow, grow);
+    }
+    return whole;
+}
+
 int hitItem(const Json &document, int page, QPointF device, const PageGeometry &where)
 {
     const Json &items = member(document, "data");
@@ -141,7 +168,7 @@ int hitItem(const Json &document, int page, QPointF device, const PageGeometry &
         if (!isOnPage(items[i], page)) {
             continue;
         }
-        const QRectF box = deviceBox(items[i], where);
+        const QRectF box = hitBox(items[i], where);
         if (box.left() < device.x() && device.x() <= box.right() && box.top() < device.y() &&
             device.y() <= box.bottom()) {
             return int(i);
@@ -177,7 +204,7 @@ void paintAnnotations(QPainter &painter, const PageGeometry &where, const Json &
         if (type == "RECTANGLE") {
             const Json &point = member(item, "point");
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(colour, 2));
+            painter.setPen(QPen(colour, kRectanglePenWidth));
             if (isFresh) {
                 painter.setClipRect(pageRect);
             }
@@ -204,7 +231,7 @@ void paintAnnotations(QPainter &painter, const PageGeometry &where, const Json &
             for (size_t p = 0; points.is_array() && p < points.size(); ++p) {
                 stroke.append(devicePoint(where, points[p], "x", "y"));
             }
-            painter.setPen(QPen(colour, 3));
+            painter.setPen(QPen(colour, kInkPenWidth));
             painter.drawPolyline(stroke);
         }
     }

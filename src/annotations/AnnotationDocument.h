@@ -43,7 +43,14 @@ QRectF deviceBox(const Json &item, const PageGeometry &where);
 // Whether any item of the document is on `page`.
 bool hasItemsOn(const Json &document, int page);
 
-// The first item of `page` whose box holds `device` (left and top edges excluded), or -1.
+// Line widths of the marks drawn with a pen, in device pixels.
+inline constexpr qreal kRectanglePenWidth = 2.0;
+inline constexpr qreal kInkPenWidth = 3.0;
+
+// Where a click finds an item: its box on whole device pixels, widened by the line of a pen-drawn mark.
+QRectF hitBox(const Json &item, const PageGeometry &where);
+
+// The first item of `page` whose hit box holds `device` (left and top edges excluded), or -1.
 int hitItem(const Json &document, int page, QPointF device, const PageGeometry &where);
 
 // Draws the items of one page. A mark just made may be drawn the way it looked when it was made:

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace enarvi {
@@ -23,6 +24,11 @@ namespace {
 QString failureText(const char *prefix, const std::exception &failure)
 {
     return QString::fromLatin1(prefix) + QString::fromUtf8(failure.what());
+}
+
+bool sameGeometry(const PageGeometry &a, const PageGeometry &b)
+{
+    return a.pagePoints == b.pagePoints && qFuzzyCompare(a.scale, b.scale) && a.origin == b.origin;
 }
 
 QRectF pageArea(const PageGeometry &where)
@@ -81,7 +87,7 @@ AnnotationTools::AnnotationTools(TReaderPanel &reader, TFormSticky &editor, TFor
         connect(target, &PdfView::doubleClicked, this, [this, target](QMouseEvent *) { PDFViewDblClick(*target); });
         connect(target, &PdfView::pageChanged, this, [this, target] {
             if (m_framedView == target) {
-                m_framedView = nullptr;
+                dropFrame();
             }
         });
     });
@@ -243,7 +249,23 @@ void AnnotationTools::AnnotViewClick()
         return;
     }
     state->CurrentAnnotViewState = m_reader.toolbar().AnnotView->isChecked();
+    dropFrame();
     view->overlayChanged();
+}
+
+int AnnotationTools::framedMark(const PdfView &view) const
+{
+    return m_framedView == &view ? m_framedIndex : -1;
+}
+
+void AnnotationTools::dropFrame()
+{
+    if (m_framedView) {
+        m_framedView->viewport()->update();
+    }
+    m_framedView = nullptr;
+    m_framedIndex = -1;
+    m_framedItem = Json();
 }
 
 bool AnnotationTools::outsideHorizontally(const PdfView &view, qreal x)
@@ -252,14 +274,27 @@ bool AnnotationTools::outsideHorizontally(const PdfView &view, qreal x)
     return x < page.left() || x > page.right();
 }
 
+QPoint AnnotationTools::keptOnPage(const PdfView &view, const TReaderSettings *state, QPoint at)
+{
+    // A rectangle or a stroke that ran into the desk above or below the page would be cut at the page's
+    // edge on every repaint: what is drawn stays on the page. (Across the page, a point beside it is
+    // ignored instead.)
+    if (!state || !(state->CurrentRectAnnotState || state->CurrentPenAnnotState)) {
+        return at;
+    }
+    const QRect page = pageArea(view.geometry()).toAlignedRect();
+    at.setY(std::clamp(at.y(), page.top(), page.bottom()));
+    return at;
+}
+
 void AnnotationTools::PDFViewMouseDown(PdfView &view, QMouseEvent *event)
 {
     try {
-        const QPoint at = event->position().toPoint();
+        TReaderSettings *state = stateOf(view);
+        const QPoint at = keptOnPage(view, state, event->position().toPoint());
         if (outsideHorizontally(view, at.x())) {
             return;
         }
-        TReaderSettings *state = stateOf(view);
         m_gesture = true;
         m_gestureView = &view;
         m_rect = QRect(at, at);
@@ -281,12 +316,12 @@ void AnnotationTools::PDFViewMouseDown(PdfView &view, QMouseEvent *event)
 
 void AnnotationTools::PDFViewMouseMove(PdfView &view, QMouseEvent *event)
 {
-    const QPoint at = event->position().toPoint();
+    TReaderSettings *state = stateOf(view);
+    const QPoint at = m_gesture ? keptOnPage(view, state, event->position().toPoint()) : event->position().toPoint();
     if (!m_gesture || outsideHorizontally(view, at.x())) {
         m_anchor = at;
         return;
     }
-    TReaderSettings *state = stateOf(view);
     if (!state) {
         return;
     }
@@ -305,12 +340,12 @@ void AnnotationTools::PDFViewMouseMove(PdfView &view, QMouseEvent *event)
 
 void AnnotationTools::PDFViewMouseUp(PdfView &view, QMouseEvent *event)
 {
-    const QPoint at = event->position().toPoint();
+    TReaderSettings *state = stateOf(view);
+    const QPoint at = keptOnPage(view, state, event->position().toPoint());
     if (!m_gesture || event->button() != Qt::LeftButton || outsideHorizontally(view, at.x())) {
         return;
     }
     m_gesture = false;
-    TReaderSettings *state = stateOf(view);
     if (!state) {
         return;
     }
@@ -367,7 +402,8 @@ void AnnotationTools::PDFViewMouseUp(PdfView &view, QMouseEvent *event)
         corner.setX(std::max(page.left(), std::min(corner.x(), page.right() + 1 - kNoteSide)));
         corner.setY(std::max(page.top(), std::min(corner.y(), page.bottom() + 1 - kNoteSide)));
         m_rect = QRect(corner, QSize(kNoteSide, kNoteSide));
-        m_pendingNote = PendingNote{&view, view.parentWidget()->objectName(), state->IdBaca, m_rect};
+        m_pendingNote =
+            PendingNote{&view, view.parentWidget()->objectName(), state->IdBaca, m_rect, where, view.pageIndex()};
         m_editor.clearAndShow();
         disarm(*state, view, Tool::Note);
     }
@@ -454,16 +490,23 @@ void AnnotationTools::PDFViewPaint(PdfView &view, QPainter &painter, int page)
                 for (const Json &point : (*m_stroke)["draw_data"]) {
                     stroke.append(where.pageToDevice(QPointF(numberOf(point, "x"), numberOf(point, "y"))));
                 }
-                painter.setPen(QPen(colourFromCode(m_colours.pen), 3));
+                painter.setPen(QPen(colourFromCode(m_colours.pen), kInkPenWidth));
                 painter.drawPolyline(stroke);
             }
         }
-        if (m_framedView == &view && state->CurrentAnnotViewState) {
+        if (m_framedView == &view) {
+            // The frame belongs to the view as it was clicked: a scroll, a zoom, hidden marks or a mark
+            // removed or moved in the list take it away rather than leave it on another place or item.
             const Json &items = state->AnnotationObject["data"];
-            if (items.is_array() && m_framedIndex >= 0 && size_t(m_framedIndex) < items.size()) {
+            const bool stillThere = state->CurrentAnnotViewState && items.is_array() && m_framedIndex >= 0 &&
+                                    size_t(m_framedIndex) < items.size() &&
+                                    items[size_t(m_framedIndex)] == m_framedItem && sameGeometry(where, m_framedAt);
+            if (stillThere) {
                 painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
                 painter.setBrush(Qt::NoBrush);
-                painter.drawRect(deviceBox(items[size_t(m_framedIndex)], where));
+                painter.drawRect(deviceBox(m_framedItem, where));
+            } else {
+                dropFrame();
             }
         }
     } catch (const std::exception &failure) {
@@ -500,8 +543,13 @@ void AnnotationTools::PDFViewClick(PdfView &view)
             return;
         }
         const bool sameFrame = m_framedView == &view && m_framedIndex == hit;
-        m_framedView = sameFrame ? nullptr : &view;
-        m_framedIndex = sameFrame ? -1 : hit;
+        dropFrame();
+        if (!sameFrame) {
+            m_framedView = &view;
+            m_framedIndex = hit;
+            m_framedItem = state->AnnotationObject["data"][size_t(hit)];
+            m_framedAt = view.geometry();
+        }
         view.viewport()->update();
     } catch (const std::exception &failure) {
         showBox(BoxKind::Error, failureText("Error Exception #2032 : ", failure));
@@ -539,7 +587,7 @@ void AnnotationTools::PDFViewDblClick(PdfView &view)
             const int position = erase ? positionOf(now, hit, item) : -1;
             if (position >= 0) {
                 now.erase(now.begin() + position);
-                m_framedView = nullptr;
+                dropFrame();
             }
             asked->overlayChanged();
         }
@@ -562,10 +610,12 @@ void AnnotationTools::btnSaveNotesClick()
             return;
         }
         PdfView &view = *m_pendingNote->view;
-        const PageGeometry where = view.geometry();
+        // Where the note was placed, not where the view stands now: the member may have scrolled, zoomed
+        // or turned the page while writing it.
+        const PageGeometry where = m_pendingNote->geometry;
         const QRect placement = m_pendingNote->placement;
         Json item = Json::object();
-        item["page"] = view.pageIndex();
+        item["page"] = m_pendingNote->page;
         item["type"] = "NOTES";
         item["note_id"] = "";
         item["color"] = kNoteItemColour;
@@ -610,6 +660,7 @@ void AnnotationTools::deleteViewedNote()
     }
     Json &items = found->second->AnnotationObject["data"];
     items.erase(items.begin() + position);
+    dropFrame();
     if (m_viewedNote->view) {
         m_viewedNote->view->overlayChanged();
     }

@@ -45,6 +45,8 @@ public:
     void deleteViewedNote();
 
     [[nodiscard]] bool gestureUnderway() const { return m_gesture; }
+    // The mark framed on `view` by a click, or -1.
+    [[nodiscard]] int framedMark(const PdfView &view) const;
 
 private:
     enum class Tool { TextSelect, Highlighter, Rectangle, Pen, Note, Eraser };
@@ -55,6 +57,7 @@ private:
     [[nodiscard]] QToolButton *buttonOf(Tool tool) const;
     static bool &flagOf(TReaderSettings &state, Tool tool);
     static bool outsideHorizontally(const PdfView &view, qreal x);
+    static QPoint keptOnPage(const PdfView &view, const TReaderSettings *state, QPoint at);
     void finishHighlight(PdfView &view, TReaderSettings &state, QPoint release);
     void showFresh(PdfView &view, int index);
     // The first mark of the page on display under the anchor point, or -1.
@@ -78,9 +81,12 @@ private:
     // A mark just made, drawn once the way it looked when made.
     QPointer<PdfView> m_freshView;
     int m_freshIndex = -1;
-    // The frame a click draws around a mark, until the next click on it or a page change.
+    // The frame a click draws around a mark: until the next click on it, or the view or the marks change.
+    void dropFrame();
     QPointer<PdfView> m_framedView;
     int m_framedIndex = -1;
+    Json m_framedItem;
+    PageGeometry m_framedAt;
 
     struct PendingNote
     {
@@ -88,6 +94,8 @@ private:
         QString sheet;
         QString idBaca;
         QRect placement;
+        PageGeometry geometry;
+        int page = 0;
     };
     std::optional<PendingNote> m_pendingNote;
     struct ViewedNote

@@ -297,10 +297,11 @@ TEST_F(AnnotationToolsTest, eraserNotesAndColours)
     ASSERT_TRUE(m_editor.isVisible());
     m_editor.RichEdit1->setPlainText(QStringLiteral("Catatan rendang Nénék"));
     view.setPageIndex(7);
+    view.setPageIndex(6);
     m_editor.btnSaveNotes->click();
     ASSERT_EQ(items().size(), 2u);
     const Json note = items()[1];
-    EXPECT_EQ(note["page"], 7) << "the page shown when the note is saved";
+    EXPECT_EQ(note["page"], 6);
     EXPECT_EQ(note["note_id"], "");
     EXPECT_EQ(note["color"], 374470);
     EXPECT_EQ(note["font"], "Tahoma");
@@ -421,6 +422,130 @@ TEST_F(AnnotationToolsTest, aNoteKeepsTheTextColourChosenWithItsFont)
     m_editor.btnSaveNotes->click();
     ASSERT_FALSE(items().empty());
     EXPECT_EQ(items().back()["font_color"], codeFromColour(green));
+}
+
+// The member may scroll, zoom or turn the page while writing a note: it is stored where it was placed.
+TEST_F(AnnotationToolsTest, aNoteIsStoredWhereItWasPlaced)
+{
+    PdfView &view = open("1005");
+    view.setScaleMode(PdfView::ScaleMode::FitPage);
+    const PageGeometry placedOn = view.geometry();
+    const QPoint at = placedOn.origin.toPoint() + QPoint(120, 200);
+    bar().btnAnnotText->click();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(m_editor.isVisible());
+    bar().cmbZoom->setCurrentIndex(3);
+    Q_EMIT bar().cmbZoom->activated(3);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    view.setPageIndex(9);
+    m_editor.RichEdit1->setPlainText(QStringLiteral("tempat"));
+    m_editor.btnSaveNotes->click();
+    ASSERT_EQ(items().size(), 1u);
+    const Json &note = items()[0];
+    EXPECT_EQ(note["page"], 6);
+    const QPointF corner =
+        placedOn.pageToDevice(QPointF(note["point"]["left"].get<double>(), note["point"]["top"].get<double>()));
+    EXPECT_NEAR(corner.x(), at.x(), 0.01);
+    EXPECT_NEAR(corner.y(), at.y(), 0.01);
+}
+
+// Rectangles and strokes dragged into the desk above or below the page stay on the page.
+TEST_F(AnnotationToolsTest, marksDrawnPastThePageStayOnIt)
+{
+    PdfView &view = open("1005");
+    view.setScaleMode(PdfView::ScaleMode::FitPage);
+    const PageGeometry where = view.geometry();
+    const QRectF page(where.origin, where.pagePoints * where.scale);
+    ASSERT_GT(view.viewport()->height() - page.bottom(), 8) << "the test needs desk below the page";
+    const QPoint inside = page.center().toPoint();
+    const QPoint below(inside.x() + 40, int(page.bottom()) + 6);
+    const QPoint above(inside.x() - 40, int(page.top()) - 6);
+    bar().btnAnnotRect->click();
+    drag(view, inside, below);
+    bar().btnAnnotPen->click();
+    drag(view, inside, above);
+    ASSERT_EQ(items().size(), 2u);
+    const auto onPage = [&](double x, double y) {
+        return y >= -0.01 && y <= where.pagePoints.height() + 0.01 && x >= 0 && x <= where.pagePoints.width();
+    };
+    const Json &box = items()[0]["point"];
+    EXPECT_TRUE(onPage(box["right"].get<double>(), box["bottom"].get<double>())) << box.dump();
+    for (const Json &point : items()[1]["draw_data"]) {
+        EXPECT_TRUE(onPage(point["x"].get<double>(), point["y"].get<double>())) << point.dump();
+    }
+}
+
+// The frame of a clicked mark goes with the view it was drawn for and with the mark itself.
+TEST_F(AnnotationToolsTest, theClickFrameLeavesWhenTheViewOrTheMarksChange)
+{
+    PdfView &view = open("1005");
+    const QRectF word = wordRect(view, QStringLiteral("Kunang-kunang"));
+    bar().btnAnnotRect->click();
+    drag(view, word.topLeft().toPoint() - QPoint(5, 5), word.bottomRight().toPoint() + QPoint(5, 5));
+    bar().btnAnnotText->click();
+    const QPoint notePlace = word.bottomLeft().toPoint() + QPoint(0, 60);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, notePlace);
+    m_editor.RichEdit1->setPlainText(QStringLiteral("kedua"));
+    m_editor.btnSaveNotes->click();
+    ASSERT_EQ(items().size(), 2u);
+    const auto framed = [&] {
+        view.viewport()->repaint();
+        return m_tools.framedMark(view);
+    };
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, word.center().toPoint());
+    EXPECT_EQ(framed(), 0);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 30);
+    EXPECT_EQ(framed(), -1) << "a scroll takes the frame away";
+
+    // The note framed, then deleted from its viewer: the frame does not pass to the item now at its index.
+    const QRectF noteBox = deviceBox(items()[1], view.geometry());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, noteBox.center().toPoint());
+    ASSERT_EQ(framed(), 1);
+    doubleClick(view, noteBox.center().toPoint());
+    ASSERT_TRUE(m_viewer.isVisible());
+    items().insert(items().begin(), Json{{"page", 6}, {"type", "INK"}, {"color", 1}});
+    m_boxes.answerNext(BoxAnswer::Ok);
+    m_viewer.Button2->click();
+    ASSERT_EQ(items().size(), 2u);
+    EXPECT_EQ(framed(), -1);
+}
+
+// Where a click finds a mark, on a geometry whose round trips are inexact (96 dpi, scrolled by a fraction).
+TEST(AnnotationHitBoxes, aClickOnAMarksDrawnPixelsFindsIt)
+{
+    const PageGeometry where{QSizeF(595, 842), 96.0 / 72.0, QPointF(37, -113.5)};
+    const auto mark = [&](const char *type, QPointF from, QPointF to) {
+        Json item = {{"page", 0}, {"type", type}, {"color", 255}};
+        item["point"] = pageCorners(where, from, to);
+        return Json{{"data", Json::array({item})}};
+    };
+    const struct
+    {
+        const char *name;
+        Json document;
+        QPointF click;
+        bool found;
+    } cases[] = {
+        {"flat stroke, on it", mark("INK", {100, 300}, {260, 300}), {180, 300}, true},
+        {"flat stroke, its line's edge", mark("INK", {100, 300}, {260, 300}), {180, 302}, true},
+        {"upright stroke, on it", mark("INK", {150, 200}, {150, 400}), {150, 250}, true},
+        {"flat rectangle", mark("RECTANGLE", {100, 300}, {260, 300}), {120, 301}, true},
+        {"stroke, well beside it", mark("INK", {100, 300}, {260, 300}), {180, 310}, false},
+        {"highlight, last column", mark("HIGHLIGHT", {100, 300}, {201, 320}), {201, 310}, true},
+        {"highlight, past it", mark("HIGHLIGHT", {100, 300}, {201, 320}), {202, 310}, false},
+        {"highlight, left edge (excluded)", mark("HIGHLIGHT", {100, 300}, {201, 320}), {100, 310}, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(hitItem(row.document, 0, row.click, where), row.found ? 0 : -1);
+    }
+    // Every whole right and bottom edge comes back as the pixel it was drawn on.
+    for (int edge = 101; edge < 700; ++edge) {
+        SCOPED_TRACE(edge);
+        const Json document = mark("HIGHLIGHT", {100, 100}, QPointF(edge, edge));
+        ASSERT_EQ(hitItem(document, 0, QPointF(edge, edge), where), 0);
+    }
 }
 
 TEST(AnnotationColours, plainAndSystemColoursAsTheDesktopShowsThem)
