@@ -346,6 +346,11 @@ TEST_F(AnnotationToolsTest, eraserNotesAndColours)
     EXPECT_EQ(m_colours.pen, 0x008000);
     m_colourWindow.btnColorHighlighter->click();
     EXPECT_EQ(m_colours.highlighter, 65535);
+    // The title bar's close button leaves the highlighter as it was.
+    m_colourWindow.show();
+    m_colourWindow.findChild<QToolButton *>(QStringLiteral("btnClose"))->click();
+    EXPECT_FALSE(m_colourWindow.isVisible());
+    EXPECT_EQ(m_colours.highlighter, 65535);
     m_colourWindow.btnSimpan->click();
     EXPECT_EQ(m_colours.highlighter, 0x008000);
     EXPECT_EQ(m_colours.rectangle, 255);
