@@ -91,20 +91,23 @@ ReaderToolbar::ReaderToolbar(QWidget *parent)
     place(CheckAutoPage, 522, 36);
 
     group = addGroup(QStringLiteral("Navigasi Halaman"), {619, 8}, {613, 6, 123, 58}, true);
-    btnPrevious =
-        glyphButton(group, QStringLiteral("btnPrevious"), 0xF060, 15, QStringLiteral("Ke Halaman Sebelumnya"));
-    place(btnPrevious, 619, 33);
+    // The arrows are as narrow as their glyphs allow so that the box between them shows "9999/9999" at the
+    // toolbar's own size: a four-digit book is read as easily as a short one.
+    constexpr QSize kArrowSize(18, 25);
+    btnPrevious = glyphButton(group, QStringLiteral("btnPrevious"), 0xF060, 15, QStringLiteral("Ke Halaman Sebelumnya"),
+                              kArrowSize);
+    place(btnPrevious, 617, 33);
     edPage = new QLineEdit(group);
     edPage->setObjectName(QStringLiteral("edPage"));
-    // The whole gap between the two arrows, with no inner margin: four-digit page counts must show.
-    edPage->setFixedSize(58, 27);
+    edPage->setFixedSize(77, 27);
     edPage->setTextMargins(0, 0, 0, 0);
     edPage->setAlignment(Qt::AlignCenter);
     edPage->setReadOnly(true);
-    place(edPage, 645, 33);
-    m_pageBoxPixelSize = QFontInfo(edPage->font()).pixelSize();
-    btnNext = glyphButton(group, QStringLiteral("btnNext"), 0xF061, 15, QStringLiteral("Ke Halaman Selanjutnya"));
-    place(btnNext, 703, 33);
+    place(edPage, 636, 32);
+    m_pageBoxPixelSize = std::max(kPageBoxPixelSize, QFontInfo(edPage->font()).pixelSize());
+    btnNext =
+        glyphButton(group, QStringLiteral("btnNext"), 0xF061, 15, QStringLiteral("Ke Halaman Selanjutnya"), kArrowSize);
+    place(btnNext, 714, 33);
 
     group = addGroup(QStringLiteral("Pilih Teks"), {750, 10}, {742, 6, 73, 58}, true);
     btnTextSelect =
@@ -229,7 +232,7 @@ void ReaderToolbar::setPageBoxText(const QString &text)
     constexpr int kInnerMargins = 2 * 2 + 2 * 2;
     const int room = edPage->width() - kInnerMargins;
     QFont font = edPage->font();
-    constexpr int kSmallestReadable = 9;
+    constexpr int kSmallestReadable = kPageBoxPixelSize;
     int size = m_pageBoxPixelSize;
     font.setPixelSize(size);
     while (size > kSmallestReadable && QFontMetrics(font).horizontalAdvance(text) > room) {

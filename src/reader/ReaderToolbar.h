@@ -62,7 +62,9 @@ private:
         int designX;
     };
     std::vector<AnchoredGroup> m_anchored;
-    int m_pageBoxPixelSize = 0;
+    // The page box's text is never smaller than this.
+    static constexpr int kPageBoxPixelSize = 12;
+    int m_pageBoxPixelSize = kPageBoxPixelSize;
 };
 
 } // namespace enarvi

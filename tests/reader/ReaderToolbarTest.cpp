@@ -2,6 +2,7 @@
 // that shows the whole of a four-digit page count.
 #include "reader/ReaderToolbar.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QToolButton>
@@ -34,12 +35,17 @@ TEST(ReaderToolbar, groupsKeepTheirPlacesAndThePageBoxShowsItsWholeText)
         bar.setPageBoxText(text);
         const QFontMetrics metrics(bar.edPage->font());
         EXPECT_LE(metrics.horizontalAdvance(text), bar.edPage->width() - 8);
-        EXPECT_GE(QFontInfo(bar.edPage->font()).pixelSize(), 9) << "still readable";
+        EXPECT_GE(QFontInfo(bar.edPage->font()).pixelSize(), 12) << "at the toolbar's own size";
         EXPECT_EQ(bar.edPage->text(), text);
     }
-    // Between the arrows, not over them.
+    // Between the arrows, not over them, all three inside their group.
     EXPECT_GE(bar.edPage->geometry().left(), bar.btnPrevious->geometry().right());
     EXPECT_LE(bar.edPage->geometry().right(), bar.btnNext->geometry().left());
+    const QRect group = bar.edPage->parentWidget()->rect();
+    for (const QWidget *control : {static_cast<QWidget *>(bar.btnPrevious), static_cast<QWidget *>(bar.edPage),
+                                   static_cast<QWidget *>(bar.btnNext)}) {
+        EXPECT_TRUE(group.contains(control->geometry())) << control->objectName().toStdString();
+    }
 }
 
 } // namespace
