@@ -27,6 +27,9 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <utility>
+
 namespace enarvi {
 namespace {
 
@@ -258,12 +261,17 @@ QString TFormRegistrasi::genderCode() const
 void TFormRegistrasi::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    FormShow();
+    // The window system's own shows (a minimised window restored, "show desktop" undone) bring back the
+    // form as the member left it; only a show the program asks for starts it afresh.
+    if (!event->spontaneous()) {
+        FormShow();
+    }
 }
 
 void TFormRegistrasi::FormShow()
 {
     RegistrationClosing = false;
+    m_pendingPick = -1;
     for (int level = City; level <= Village; ++level) {
         m_regions[level]->clear();
         m_regions[level]->setEnabled(false);
@@ -357,6 +365,18 @@ void TFormRegistrasi::RequestTaskTerminated(const QString &name, Level level, co
     }
     setRegionListsEnabled(true);
     Q_EMIT requestFinished(name);
+    // A pick made above this level while its list was on the way: what just arrived belongs to the old
+    // parent, and the chain starts again from the pick, so that the record sent is one region's chain.
+    const int pick = std::exchange(m_pendingPick, -1);
+    if (pick >= 0 && pick < level && !RegistrationClosing) {
+        const QString id = m_maps[pick].value(m_regions[pick]->currentText());
+        if (!id.isEmpty()) {
+            setRegionListsEnabled(false);
+            setBusyLabelsVisible(true);
+            startRegionRequest(Level(pick + 1), id);
+            return;
+        }
+    }
     // The chain goes on only from an entry that exists.
     if (level != Village && !names.isEmpty()) {
         startRegionRequest(Level(level + 1), names.value(m_regions[level]->currentText()));
@@ -388,6 +408,10 @@ void TFormRegistrasi::fillLevel(Level level, const QMap<QString, QString> &names
 void TFormRegistrasi::regionChosen(Level level)
 {
     if (m_task) {
+        // Remembered before the box: the running request may end while the box is open.
+        if (m_task->name() != QLatin1String("executeRegister")) {
+            m_pendingPick = m_pendingPick < 0 ? int(level) : std::min(m_pendingPick, int(level));
+        }
         if (level != District) {
             showBox(BoxKind::Information, QStringLiteral("Harap Tunggu..."));
         }

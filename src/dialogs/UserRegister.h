@@ -67,6 +67,8 @@ private:
     std::shared_ptr<TOrveloLib> m_lib;
     QPointer<BackgroundTask> m_task;
     bool RegistrationClosing = false;
+    // The highest level picked while a region request ran, or -1.
+    int m_pendingPick = -1;
     QMap<QString, QString> m_maps[4];
 
     QLineEdit *edName = nullptr;

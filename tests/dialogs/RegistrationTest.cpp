@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,53 @@ TEST_F(Registration, theChainFillsEveryLevelWithItsFirstEntry)
     EXPECT_EQ(chosen(), (QStringList{QStringLiteral("Lembara"), QStringLiteral("Kabupaten Lembara"),
                                      QStringLiteral("Lembara Selatan"), QStringLiteral("Tanjung Harapan")}));
     EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Harap Tunggu...")});
+}
+
+// A province picked while the cities of the one before are on the way: the chain runs again for the pick,
+// and what is sent is one region's chain.
+TEST_F(Registration, aPickDuringARequestEndsInThatPicksChain)
+{
+    m_service.faults().set("/api/generic/kota", demo::FaultTable::fromJson({{"delay_ms", 600}}));
+    auto *provinces = child<QComboBox>("cmbProvinsi");
+    provinces->setCurrentText(QStringLiteral("Jawa Tengah"));
+    Q_EMIT provinces->activated(provinces->currentIndex());
+    ASSERT_TRUE(m_window->isBusy());
+    provinces->setCurrentText(QStringLiteral("Lembara"));
+    Q_EMIT provinces->activated(provinces->currentIndex());
+    ASSERT_TRUE(waitFor("kelurahanRequest"));
+    EXPECT_EQ(chosen(), (QStringList{QStringLiteral("Lembara"), QStringLiteral("Kabupaten Lembara"),
+                                     QStringLiteral("Lembara Selatan"), QStringLiteral("Tanjung Harapan")}));
+    EXPECT_TRUE(m_boxes.texts().contains(QStringLiteral("Harap Tunggu...")));
+
+    fillEverything();
+    QTest::mouseClick(child<QPushButton>("btnKirim"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor("executeRegister"));
+    const Json record = m_service.state().snapshot()["accounts"].back()["record"];
+    EXPECT_EQ(record["id_provinsi"], "99");
+    EXPECT_EQ(record["id_kota"], "9901");
+    EXPECT_EQ(record["id_kecamatan"], "990102");
+    EXPECT_EQ(record["id_kelurahan"], "9901021");
+}
+
+// A window brought back by the window system (restored after being minimised) is as the member left it.
+TEST_F(Registration, aRestoredWindowKeepsWhatTheMemberChose)
+{
+    auto *provinces = child<QComboBox>("cmbProvinsi");
+    provinces->setCurrentText(QStringLiteral("Lembara"));
+    Q_EMIT provinces->activated(provinces->currentIndex());
+    ASSERT_TRUE(waitFor("kelurahanRequest"));
+    child<QComboBox>("cmbPekerjaan")->setCurrentIndex(2);
+    const QStringList before = chosen();
+
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    // As the window system delivers it (sendEvent would clear the spontaneous mark).
+    QCoreApplication::instance()->notify(m_window.get(), &restored);
+    QTest::qWait(300);
+    EXPECT_FALSE(m_window->isBusy()) << "no region list asked for again";
+    EXPECT_EQ(chosen(), before);
+    EXPECT_EQ(child<QComboBox>("cmbPekerjaan")->currentIndex(), 2);
+    EXPECT_TRUE(child<QComboBox>("cmbKelurahan")->isEnabled());
 }
 
 TEST_F(Registration, aFailedRegionListStopsTheChain)
