@@ -160,6 +160,9 @@ void TFormMain::FormCreate()
         });
         task->start();
         traceStartup("library settings request started");
+        if (startupCheck) {
+            startupCheck();
+        }
 
         // The first page, and with it the browser engine, is made while the request is out. Nothing is
         // loaded into it yet, and its page process starts only at the first showing: a page loaded or
@@ -171,9 +174,10 @@ void TFormMain::FormCreate()
         m_lib->clPen = 16711680;
     } catch (const std::exception &failure) {
         showBox(BoxKind::Warning, QStringLiteral("Startup Error : ") + QString::fromUtf8(failure.what()));
-        // Start-up must not wait for settings that will never come.
+        // The window is still being built: closing it here would leave it to be shown anyway, already
+        // closing. The start sees the failure once it has waited and ends without showing it.
+        m_startFailed = true;
         m_settingsReady = true;
-        close();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -37,8 +38,12 @@ public:
     TFormMain(std::shared_ptr<TOrveloLib> lib, TFormSplash &splash, QWidget *parent = nullptr);
     ~TFormMain() override;
 
-    // True once the library settings have arrived (or their request failed).
+    // True once the library settings have arrived (or their request failed, or the start failed).
     [[nodiscard]] bool settingsReady() const { return m_settingsReady; }
+    // The window's own start failed and was told: the program ends without showing it.
+    [[nodiscard]] bool startFailed() const { return m_startFailed; }
+    // Seam for tests: runs inside the start's error trap, before the first page is made.
+    inline static std::function<void()> startupCheck;
 
     // LibraryViewHost
     void ShowView(int number) override;
@@ -91,6 +96,7 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     TFormSplash &m_splash;
     bool m_settingsReady = false;
+    bool m_startFailed = false;
     bool m_shownOnce = false;
     bool m_closeAfterUploads = false;
     bool m_toldOutboxKept = false;

@@ -67,7 +67,7 @@ Startup::Outcome Startup::prepare()
     }
     m_splash->hide();
     traceStartup("start-up wait over");
-    if (m_splash->terminateRequested) {
+    if (m_splash->terminateRequested || m_main->startFailed()) {
         return Outcome::Ended;
     }
     showMaximizedOnScreen(*m_main);

@@ -32,7 +32,8 @@ public:
     Startup &operator=(const Startup &) = delete;
 
     // Shows the splash, runs the version check while the windows are created, waits for both without
-    // blocking the GUI, and shows the main window. Ended: the service refused this version.
+    // blocking the GUI, and shows the main window. Ended: the service refused this version, or the main
+    // window could not be made (its box told why).
     Outcome prepare();
     // prepare(), then the application's event loop; returns the exit code.
     int run();

@@ -252,6 +252,28 @@ TEST(Startup, anUnusableServiceAddressEndsTheStartWithItsBox)
     }
 }
 
+// A failure while the main window is made is told in its box, and the start ends with a failure code:
+// no window is left on screen, the main window included.
+TEST(Startup, aFailureWhileTheMainWindowIsMadeEndsTheStart)
+{
+    test::TemporaryDataHome home;
+    demo::DemoService service;
+    ASSERT_TRUE(service.start());
+    test::ServiceUrlOverride serviceUrl(service.baseUrl());
+    ScriptedMessageBoxes boxes;
+    TFormMain::startupCheck = [] { throw std::runtime_error("disk penuh"); };
+    Startup startup;
+    int ended = 0;
+    startup.setQuit([&ended] { ++ended; });
+    const int code = startup.run();
+    TFormMain::startupCheck = {};
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Startup Error : disk penuh")});
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+    }
+}
+
 // The page assets are unpacked while the version check runs, and each may need a box. When the assets
 // cannot be unpacked and an update is offered, the two boxes come one after the other, whichever is
 // first, never one on top of the other; the first showing then asks for a restart.
