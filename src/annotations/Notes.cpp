@@ -34,34 +34,34 @@ TFormNotes::TFormNotes(QWidget *parent)
     pale.setColor(QPalette::Window, QColor(0xF3, 0xF2, 0xBC));
     setPalette(pale);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, 372, 41);
-    Panel1->setAutoFillBackground(true);
-    QPalette band = Panel1->palette();
+    dateBand = new QWidget(this);
+    dateBand->setObjectName(QStringLiteral("Panel1"));
+    dateBand->setGeometry(0, 0, 372, 41);
+    dateBand->setAutoFillBackground(true);
+    QPalette band = dateBand->palette();
     band.setColor(QPalette::Window, QColor(0xF0, 0xEA, 0x75));
-    Panel1->setPalette(band);
-    Label1 = new QLabel(QStringLiteral("Note Date"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(segoeFont(11));
-    Label1->move(19, 14);
-    Button2 =
-        glyphButton(Panel1, QStringLiteral("Button2"), 0xF1F8, 15, QStringLiteral("Font Settings"), QSize(33, 25));
-    Button2->setAccessibleName(QStringLiteral("Hapus Catatan"));
-    Button2->move(289, 8);
-    Button1 =
-        glyphButton(Panel1, QStringLiteral("Button1"), 0xF00D, 15, QStringLiteral("Font Settings"), QSize(33, 25));
-    Button1->setAccessibleName(QStringLiteral("Tutup"));
-    Button1->move(328, 8);
-    RichEdit1 = new QTextEdit(this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setGeometry(0, 41, 372, 256);
-    RichEdit1->setFrameShape(QFrame::NoFrame);
-    RichEdit1->setAcceptRichText(false);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setStyleSheet(QStringLiteral("QTextEdit { background: #F3F2BC; }"));
-    connect(Button1, &QToolButton::clicked, this, &QWidget::close);
-    connect(Button2, &QToolButton::clicked, this, &TFormNotes::deleteRequested);
+    dateBand->setPalette(band);
+    dateLabel = new QLabel(QStringLiteral("Note Date"), dateBand);
+    dateLabel->setObjectName(QStringLiteral("Label1"));
+    dateLabel->setFont(segoeFont(11));
+    dateLabel->move(19, 14);
+    deleteButton =
+        glyphButton(dateBand, QStringLiteral("Button2"), 0xF1F8, 15, QStringLiteral("Font Settings"), QSize(33, 25));
+    deleteButton->setAccessibleName(QStringLiteral("Hapus Catatan"));
+    deleteButton->move(289, 8);
+    closeButton =
+        glyphButton(dateBand, QStringLiteral("Button1"), 0xF00D, 15, QStringLiteral("Font Settings"), QSize(33, 25));
+    closeButton->setAccessibleName(QStringLiteral("Tutup"));
+    closeButton->move(328, 8);
+    textView = new QTextEdit(this);
+    textView->setObjectName(QStringLiteral("RichEdit1"));
+    textView->setGeometry(0, 41, 372, 256);
+    textView->setFrameShape(QFrame::NoFrame);
+    textView->setAcceptRichText(false);
+    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView->setStyleSheet(QStringLiteral("QTextEdit { background: #F3F2BC; }"));
+    connect(closeButton, &QToolButton::clicked, this, &QWidget::close);
+    connect(deleteButton, &QToolButton::clicked, this, &TFormNotes::deleteRequested);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -75,13 +75,13 @@ void TFormNotes::showNote(const Json &item)
     if (size > 0) {
         font.setPointSize(size);
     }
-    RichEdit1->setFont(font);
-    QPalette palette = RichEdit1->palette();
+    textView->setFont(font);
+    QPalette palette = textView->palette();
     palette.setColor(QPalette::Text, colourFromCode(qint64(numberOf(item, "font_color"))));
-    RichEdit1->setPalette(palette);
-    RichEdit1->setPlainText(textOf(item, "text"));
-    Label1->setText(textOf(item, "date"));
-    Label1->adjustSize();
+    textView->setPalette(palette);
+    textView->setPlainText(textOf(item, "text"));
+    dateLabel->setText(textOf(item, "date"));
+    dateLabel->adjustSize();
     show();
     raise();
 }

@@ -22,11 +22,11 @@ public:
     // Fills the viewer from a "NOTES" item and shows it.
     void showNote(const Json &item);
 
-    QWidget *Panel1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QToolButton *Button1 = nullptr;
-    QToolButton *Button2 = nullptr;
-    QTextEdit *RichEdit1 = nullptr;
+    QWidget *dateBand = nullptr;
+    QLabel *dateLabel = nullptr;
+    QToolButton *closeButton = nullptr;
+    QToolButton *deleteButton = nullptr;
+    QTextEdit *textView = nullptr;
 
 Q_SIGNALS:
     void deleteRequested();

@@ -25,20 +25,20 @@ TFormSticky::TFormSticky(QWidget *parent)
     setFont(tahoma);
     m_lastChosen = tahoma;
 
-    RichEdit1 = new QTextEdit(this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setGeometry(8, 8, 330, 177);
-    RichEdit1->setAcceptRichText(false);
-    RichEdit1->setStyleSheet(QStringLiteral("QTextEdit { background: #F3F2BC; }"));
-    RichEdit1->setFont(tahoma);
-    btnSaveNotes =
+    noteEdit = new QTextEdit(this);
+    noteEdit->setObjectName(QStringLiteral("RichEdit1"));
+    noteEdit->setGeometry(8, 8, 330, 177);
+    noteEdit->setAcceptRichText(false);
+    noteEdit->setStyleSheet(QStringLiteral("QTextEdit { background: #F3F2BC; }"));
+    noteEdit->setFont(tahoma);
+    saveButton =
         glyphButton(this, QStringLiteral("btnSaveNotes"), 0xF0C7, 15, QStringLiteral("Simpan Catatan"), QSize(33, 25));
-    btnSaveNotes->move(8, 195);
-    btnSettings =
+    saveButton->move(8, 195);
+    styleButton =
         glyphButton(this, QStringLiteral("btnSettings"), 0xF085, 15, QStringLiteral("Font Settings"), QSize(33, 25));
-    btnSettings->move(305, 195);
-    connect(btnSaveNotes, &QToolButton::clicked, this, &TFormSticky::btnSaveNotesClick);
-    connect(btnSettings, &QToolButton::clicked, this, &TFormSticky::btnSettingsClick);
+    styleButton->move(305, 195);
+    connect(saveButton, &QToolButton::clicked, this, &TFormSticky::btnSaveNotesClick);
+    connect(styleButton, &QToolButton::clicked, this, &TFormSticky::btnSettingsClick);
 
     chooseFont = [this](const QFont &lastChosen) -> std::optional<FontChoice> {
         bool accepted = false;
@@ -58,24 +58,24 @@ TFormSticky::TFormSticky(QWidget *parent)
 
 void TFormSticky::clearAndShow()
 {
-    RichEdit1->clear();
+    noteEdit->clear();
     show();
     raise();
 }
 
 QString TFormSticky::noteText() const
 {
-    return RichEdit1->toPlainText();
+    return noteEdit->toPlainText();
 }
 
 QFont TFormSticky::noteFont() const
 {
-    return RichEdit1->font();
+    return noteEdit->font();
 }
 
 int TFormSticky::notePointSize() const
 {
-    return QFontInfo(RichEdit1->font()).pointSize();
+    return QFontInfo(noteEdit->font()).pointSize();
 }
 
 void TFormSticky::btnSaveNotesClick()
@@ -91,12 +91,12 @@ void TFormSticky::btnSettingsClick()
     }
     m_lastChosen = choice->font;
     // The whole text takes the font; its style shows here only and is not stored with the note.
-    RichEdit1->setFont(choice->font);
+    noteEdit->setFont(choice->font);
     if (choice->colour) {
         m_colour = *choice->colour;
-        QPalette palette = RichEdit1->palette();
+        QPalette palette = noteEdit->palette();
         palette.setColor(QPalette::Text, colourFromCode(m_colour));
-        RichEdit1->setPalette(palette);
+        noteEdit->setPalette(palette);
     }
 }
 

@@ -39,9 +39,9 @@ public:
     void btnSaveNotesClick();
     void btnSettingsClick();
 
-    QTextEdit *RichEdit1 = nullptr;
-    QToolButton *btnSaveNotes = nullptr;
-    QToolButton *btnSettings = nullptr;
+    QTextEdit *noteEdit = nullptr;
+    QToolButton *saveButton = nullptr;
+    QToolButton *styleButton = nullptr;
 
 Q_SIGNALS:
     void saveRequested();

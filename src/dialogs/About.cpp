@@ -17,12 +17,12 @@ TFormAbout::TFormAbout(QWidget *parent)
     tahoma.setPixelSize(11);
     setFont(tahoma);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(16, 16, 350, 350);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/logo")));
-    Image1->installEventFilter(this);
+    logoImage = new QLabel(this);
+    logoImage->setObjectName(QStringLiteral("Image1"));
+    logoImage->setGeometry(16, 16, 350, 350);
+    logoImage->setScaledContents(true);
+    logoImage->setPixmap(QPixmap(QStringLiteral(":/logo")));
+    logoImage->installEventFilter(this);
 
     auto *label = new QLabel(QStringLiteral("Version 2.0.0"), this);
     label->setObjectName(QStringLiteral("Label1"));
@@ -40,7 +40,7 @@ TFormAbout::TFormAbout(QWidget *parent)
 
 bool TFormAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == logoImage && event->type() == QEvent::MouseButtonRelease) {
         hide();
         return true;
     }

@@ -21,7 +21,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QLabel *Image1 = nullptr;
+    QLabel *logoImage = nullptr;
 };
 
 } // namespace enarvi

@@ -39,16 +39,16 @@ TFormForgotPass::TFormForgotPass(std::shared_ptr<TOrveloLib> lib, QWidget *paren
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     hint->setGeometry(43, 82, 350, 47);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFont(segoeFont(14));
-    Edit1->setGeometry(104, 146, 225, 27);
-    Edit1->installEventFilter(this);
-    Button1 = new QPushButton(QStringLiteral("Reset Kata Sandi"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setFont(segoeFont(14));
-    Button1->setGeometry(104, 187, 225, 25);
-    connect(Button1, &QPushButton::clicked, this, &TFormForgotPass::Button1Click);
+    emailEdit = new QLineEdit(this);
+    emailEdit->setObjectName(QStringLiteral("Edit1"));
+    emailEdit->setFont(segoeFont(14));
+    emailEdit->setGeometry(104, 146, 225, 27);
+    emailEdit->installEventFilter(this);
+    sendButton = new QPushButton(QStringLiteral("Reset Kata Sandi"), this);
+    sendButton->setObjectName(QStringLiteral("Button1"));
+    sendButton->setFont(segoeFont(14));
+    sendButton->setGeometry(104, 187, 225, 25);
+    connect(sendButton, &QPushButton::clicked, this, &TFormForgotPass::Button1Click);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -58,10 +58,10 @@ TFormForgotPass::TFormForgotPass(std::shared_ptr<TOrveloLib> lib, QWidget *paren
 bool TFormForgotPass::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter in the address acts as the button, and like the button does nothing while a request runs.
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+    if (watched == emailEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (Button1->isEnabled()) {
+            if (sendButton->isEnabled()) {
                 Button1Click();
             }
             return true;
@@ -75,18 +75,18 @@ void TFormForgotPass::Button1Click()
     if (m_task) {
         return;
     }
-    const QString address = Edit1->text();
+    const QString address = emailEdit->text();
     if (address.isEmpty()) {
         showBox(BoxKind::Warning, QStringLiteral("Alamat E-mail wajib diisi"));
-        Edit1->setFocus();
+        emailEdit->setFocus();
         return;
     }
     if (!IsValidEmailRegEx(address)) {
         showBox(BoxKind::Warning, QStringLiteral("Format E-mail salah"));
-        Edit1->setFocus();
+        emailEdit->setFocus();
         return;
     }
-    Button1->setEnabled(false);
+    sendButton->setEnabled(false);
     auto reply = std::make_shared<Json>();
     auto *task = new BackgroundTask(
         QStringLiteral("RequestReset"), {{QStringLiteral("username"), address}},
@@ -107,11 +107,11 @@ void TFormForgotPass::Button1Click()
 void TFormForgotPass::RequestResetTerminated(const QVariant &refusal)
 {
     m_task = nullptr;
-    Button1->setEnabled(true);
+    sendButton->setEnabled(true);
     if (refusal.isValid()) {
         showBox(BoxKind::Error, QStringLiteral("Error : ") + refusal.toString());
-        Edit1->clear();
-        Edit1->setFocus();
+        emailEdit->clear();
+        emailEdit->setFocus();
     } else {
         showBox(BoxKind::Information, QStringLiteral("Silahkan cek e-mail anda untuk langkah selanjutnya"));
         close();

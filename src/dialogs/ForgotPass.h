@@ -35,8 +35,8 @@ private:
     void RequestResetTerminated(const QVariant &reply);
 
     std::shared_ptr<TOrveloLib> m_lib;
-    QLineEdit *Edit1 = nullptr;
-    QPushButton *Button1 = nullptr;
+    QLineEdit *emailEdit = nullptr;
+    QPushButton *sendButton = nullptr;
     QPointer<BackgroundTask> m_task;
 };
 

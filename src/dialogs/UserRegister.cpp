@@ -134,24 +134,24 @@ TFormRegistrasi::TFormRegistrasi(std::shared_ptr<TOrveloLib> lib, QWidget *paren
 
     QWidget *left = scrollBox(this, "ScrollBox1", 16, 99, 401, 326, 600)->widget();
     label(left, QStringLiteral("Nama Lengkap"), 16, 10);
-    edName = place(new QLineEdit(left), "edName", 16, 36, 217, 28);
+    nameEdit = place(new QLineEdit(left), "edName", 16, 36, 217, 28);
     label(left, QStringLiteral("Jenis Kelamin"), 259, 10);
-    rdPria = place(new QRadioButton(QStringLiteral("Pria"), left), "rdPria", 259, 41, 50, 20);
-    rdWanita = place(new QRadioButton(QStringLiteral("Wanita"), left), "rdWanita", 310, 41, 70, 20);
-    rdPria->setChecked(true);
+    maleButton = place(new QRadioButton(QStringLiteral("Pria"), left), "rdPria", 259, 41, 50, 20);
+    femaleButton = place(new QRadioButton(QStringLiteral("Wanita"), left), "rdWanita", 310, 41, 70, 20);
+    maleButton->setChecked(true);
     label(left, QStringLiteral("No. Identitas"), 16, 70);
-    edNoIdent = place(new QLineEdit(left), "edNoIdent", 17, 96, 217, 28);
+    identityNumberEdit = place(new QLineEdit(left), "edNoIdent", 17, 96, 217, 28);
     label(left, QStringLiteral("Jenis Identitas"), 256, 70);
-    cmbKTP = place(new QComboBox(left), "cmbKTP", 256, 96, 121, 28);
-    cmbKTP->addItems(
+    identityKindBox = place(new QComboBox(left), "cmbKTP", 256, 96, 121, 28);
+    identityKindBox->addItems(
         {QStringLiteral("KTP"), QStringLiteral("SIM"), QStringLiteral("Kartu Pelajar"), QStringLiteral("Lainnya")});
     label(left, QStringLiteral("Tempat Lahir"), 17, 134);
-    edKotaLahir = place(new QLineEdit(left), "edKotaLahir", 17, 160, 217, 28);
+    birthPlaceEdit = place(new QLineEdit(left), "edKotaLahir", 17, 160, 217, 28);
     label(left, QStringLiteral("Tanggal Lahir"), 256, 135);
-    dateTglLahir = place(new QDateEdit(QDate(1990, 1, 1), left), "dateTglLahir", 256, 160, 121, 28);
-    dateTglLahir->setCalendarPopup(true);
+    birthDateEdit = place(new QDateEdit(QDate(1990, 1, 1), left), "dateTglLahir", 256, 160, 121, 28);
+    birthDateEdit->setCalendarPopup(true);
     label(left, QStringLiteral("Alamat Lengkap"), 17, 199);
-    edAlamat = place(new QPlainTextEdit(left), "edAlamat", 17, 225, 360, 94);
+    addressEdit = place(new QPlainTextEdit(left), "edAlamat", 17, 225, 360, 94);
     const char *regionNames[] = {"cmbProvinsi", "cmbKota", "cmbKecamatan", "cmbKelurahan"};
     const char *regionCaptions[] = {"Provinsi", "Kota", "Kecamatan", "Kelurahan"};
     const char *busyNames[] = {"Label1", "Label2", "Label3", "Label4"};
@@ -172,42 +172,43 @@ TFormRegistrasi::TFormRegistrasi(std::shared_ptr<TOrveloLib> lib, QWidget *paren
     QWidget *right = scrollBox(this, "ScrollBox2", 431, 99, 338, 326, 610)->widget();
     const QString emailHint = QStringLiteral("E-mail ini digunakan untuk mengakses akun perpustakaan anda");
     label(right, QStringLiteral("E-mail"), 17, 10)->setToolTip(emailHint);
-    edEmail = place(new QLineEdit(right), "edEmail", 17, 36, 288, 28);
-    edEmail->setToolTip(emailHint);
+    emailEdit = place(new QLineEdit(right), "edEmail", 17, 36, 288, 28);
+    emailEdit->setToolTip(emailHint);
     label(right, QStringLiteral("No. Telepon/Handphone"), 17, 70);
-    edTelepon = place(new QLineEdit(right), "edTelepon", 17, 96, 288, 28);
-    edTelepon->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edTelepon));
+    phoneEdit = place(new QLineEdit(right), "edTelepon", 17, 96, 288, 28);
+    phoneEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), phoneEdit));
     label(right, QStringLiteral("Kata Sandi"), 17, 135);
-    edPass1 = place(new QLineEdit(right), "edPass1", 17, 160, 288, 28);
-    edPass1->setEchoMode(QLineEdit::Password);
-    edPass1->setToolTip(QStringLiteral("Kata sandi yang digunakan untuk mengakses perpustakaan ini"));
+    passwordEdit = place(new QLineEdit(right), "edPass1", 17, 160, 288, 28);
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordEdit->setToolTip(QStringLiteral("Kata sandi yang digunakan untuk mengakses perpustakaan ini"));
     label(right, QStringLiteral("Ketik Ulang Kata Sandi"), 18, 199);
-    edPass2 = place(new QLineEdit(right), "edPass2", 17, 225, 288, 28);
-    edPass2->setEchoMode(QLineEdit::Password);
-    edPass2->setToolTip(QStringLiteral("Ketik ulang kata sandi anda"));
+    passwordAgainEdit = place(new QLineEdit(right), "edPass2", 17, 225, 288, 28);
+    passwordAgainEdit->setEchoMode(QLineEdit::Password);
+    passwordAgainEdit->setToolTip(QStringLiteral("Ketik ulang kata sandi anda"));
     label(right, QStringLiteral("Asal Instansi/Sekolah"), 18, 264);
-    edInstansi = place(new QLineEdit(right), "edInstansi", 16, 291, 288, 28);
+    institutionEdit = place(new QLineEdit(right), "edInstansi", 16, 291, 288, 28);
     label(right, QStringLiteral("Pendidikan Terakhir"), 16, 327);
-    cmbPendidikan = place(new QComboBox(right), "cmbPendidikan", 17, 353, 288, 28);
+    educationBox = place(new QComboBox(right), "cmbPendidikan", 17, 353, 288, 28);
     // Three items carry a trailing blank: the service knows them so.
-    cmbPendidikan->addItems({QStringLiteral("Sekolah Dasar / Sederajat"),
-                             QStringLiteral("Sekolah Menengah Pertama / Sederajat"),
-                             QStringLiteral("Sekolah Menengah Atas / Sederajat "), QStringLiteral("Diploma 1 "),
-                             QStringLiteral("Diploma 2"), QStringLiteral("Diploma 3"), QStringLiteral("Diploma 4"),
-                             QStringLiteral("Politeknik"), QStringLiteral("Strata 1 "), QStringLiteral("Strata 2"),
-                             QStringLiteral("Strata 3")});
-    cmbPendidikan->setCurrentIndex(-1);
+    educationBox->addItems({QStringLiteral("Sekolah Dasar / Sederajat"),
+                            QStringLiteral("Sekolah Menengah Pertama / Sederajat"),
+                            QStringLiteral("Sekolah Menengah Atas / Sederajat "), QStringLiteral("Diploma 1 "),
+                            QStringLiteral("Diploma 2"), QStringLiteral("Diploma 3"), QStringLiteral("Diploma 4"),
+                            QStringLiteral("Politeknik"), QStringLiteral("Strata 1 "), QStringLiteral("Strata 2"),
+                            QStringLiteral("Strata 3")});
+    educationBox->setCurrentIndex(-1);
     label(right, QStringLiteral("Pekerjaan"), 16, 396);
-    cmbPekerjaan = place(new QComboBox(right), "cmbPekerjaan", 16, 422, 288, 28);
+    occupationBox = place(new QComboBox(right), "cmbPekerjaan", 16, 422, 288, 28);
     label(right, QStringLiteral("Upload Foto Tanda Pengenal"), 16, 466);
-    edFoto = place(new QLineEdit(right), "edFoto", 16, 492, 250, 28);
-    edFoto->setReadOnly(true);
+    identityPhotoEdit = place(new QLineEdit(right), "edFoto", 16, 492, 250, 28);
+    identityPhotoEdit->setReadOnly(true);
     auto *btnFoto = place(new QPushButton(QStringLiteral("..."), right), "btnFoto", 272, 492, 32, 25);
     label(right, QStringLiteral("Foto Profil"), 16, 535);
-    edFotoProfil = place(new QLineEdit(right), "edFotoProfil", 16, 563, 250, 28);
-    edFotoProfil->setReadOnly(true);
+    profilePhotoEdit = place(new QLineEdit(right), "edFotoProfil", 16, 563, 250, 28);
+    profilePhotoEdit->setReadOnly(true);
     auto *btnFotoProfil = place(new QPushButton(QStringLiteral("..."), right), "btnFotoProfil", 272, 563, 32, 25);
-    for (const auto &[button, edit] : {std::pair{btnFoto, edFoto}, std::pair{btnFotoProfil, edFotoProfil}}) {
+    for (const auto &[button, edit] :
+         {std::pair{btnFoto, identityPhotoEdit}, std::pair{btnFotoProfil, profilePhotoEdit}}) {
         connect(button, &QPushButton::clicked, this, [this, edit = edit] {
             const QString chosen = chooseFile ? chooseFile() : QString();
             if (!chosen.isEmpty()) {
@@ -225,8 +226,8 @@ TFormRegistrasi::TFormRegistrasi(std::shared_ptr<TOrveloLib> lib, QWidget *paren
     note->setFont(segoeFont(10, true));
     note->setWordWrap(true);
     note->setGeometry(16, 433, 385, 55);
-    btnKirim = place(new QPushButton(QStringLiteral("Kirim Registrasi*"), this), "btnKirim", 645, 449, 124, 32);
-    connect(btnKirim, &QPushButton::clicked, this, &TFormRegistrasi::btnKirimClick);
+    sendButton = place(new QPushButton(QStringLiteral("Kirim Registrasi*"), this), "btnKirim", 645, 449, 124, 32);
+    connect(sendButton, &QPushButton::clicked, this, &TFormRegistrasi::btnKirimClick);
 
     for (QScrollArea *box : findChildren<QScrollArea *>()) {
         scrollOneLinePerNotch(box);
@@ -255,7 +256,7 @@ QStringList TFormRegistrasi::listPekerjaan() const
 QString TFormRegistrasi::genderCode() const
 {
     // Follows the buttons as they stand, also after an earlier showing.
-    return rdWanita->isChecked() ? QStringLiteral("P") : QStringLiteral("L");
+    return femaleButton->isChecked() ? QStringLiteral("P") : QStringLiteral("L");
 }
 
 void TFormRegistrasi::showEvent(QShowEvent *event)
@@ -277,10 +278,10 @@ void TFormRegistrasi::FormShow()
         m_regions[level]->setEnabled(false);
     }
     setBusyLabelsVisible(false);
-    cmbPekerjaan->clear();
-    cmbPekerjaan->addItems(listPekerjaan());
+    occupationBox->clear();
+    occupationBox->addItems(listPekerjaan());
     // Filling a list selects its first entry: the member chooses, as with "Pendidikan".
-    cmbPekerjaan->setCurrentIndex(-1);
+    occupationBox->setCurrentIndex(-1);
     if (m_task) {
         return;
     }
@@ -436,45 +437,46 @@ bool TFormRegistrasi::validateInput()
         }
         return false;
     };
-    for (QLineEdit *edit : {edKotaLahir, edName, edNoIdent}) {
+    for (QLineEdit *edit : {birthPlaceEdit, nameEdit, identityNumberEdit}) {
         if (edit->text().isEmpty()) {
             return fail(required);
         }
     }
-    for (QComboBox *list : {m_regions[District], m_regions[Village], m_regions[City], cmbKTP, m_regions[Province]}) {
+    for (QComboBox *list :
+         {m_regions[District], m_regions[Village], m_regions[City], identityKindBox, m_regions[Province]}) {
         if (list->currentText().isEmpty()) {
             return fail(required);
         }
     }
-    if (edAlamat->toPlainText().isEmpty()) {
-        return fail(QStringLiteral("Alamat Wajib Diisi"), edAlamat);
+    if (addressEdit->toPlainText().isEmpty()) {
+        return fail(QStringLiteral("Alamat Wajib Diisi"), addressEdit);
     }
-    for (QComboBox *list : {cmbPekerjaan, cmbPendidikan}) {
+    for (QComboBox *list : {occupationBox, educationBox}) {
         if (list->currentText().isEmpty()) {
             return fail(required);
         }
     }
-    if (edEmail->text().isEmpty()) {
+    if (emailEdit->text().isEmpty()) {
         return fail(required);
     }
-    if (!IsValidEmailRegEx(edEmail->text())) {
+    if (!IsValidEmailRegEx(emailEdit->text())) {
         return fail(QStringLiteral("Format E-mail salah"));
     }
-    for (QLineEdit *edit : {edFoto, edFotoProfil, edInstansi}) {
+    for (QLineEdit *edit : {identityPhotoEdit, profilePhotoEdit, institutionEdit}) {
         if (edit->text().isEmpty()) {
             return fail(required);
         }
     }
-    if (edPass1->text().isEmpty()) {
+    if (passwordEdit->text().isEmpty()) {
         return fail(required);
     }
-    if (edPass1->text() != edPass2->text()) {
-        return fail(QStringLiteral("Ketik Ulang kata sandi anda"), edPass2);
+    if (passwordEdit->text() != passwordAgainEdit->text()) {
+        return fail(QStringLiteral("Ketik Ulang kata sandi anda"), passwordAgainEdit);
     }
-    if (!validatePassword(edPass1->text())) {
-        return fail(QStringLiteral("Kata Sandi Minimal 8-Karakter dengan kombinasi huruf angka"), edPass1);
+    if (!validatePassword(passwordEdit->text())) {
+        return fail(QStringLiteral("Kata Sandi Minimal 8-Karakter dengan kombinasi huruf angka"), passwordEdit);
     }
-    for (QLineEdit *edit : {edPass2, edTelepon}) {
+    for (QLineEdit *edit : {passwordAgainEdit, phoneEdit}) {
         if (edit->text().isEmpty()) {
             return fail(required);
         }
@@ -487,22 +489,22 @@ QString TFormRegistrasi::buildRecord() const
     const auto id = [this](Level level) { return toUtf8(m_maps[level].value(m_regions[level]->currentText())); };
     Json record = Json::object();
     record["id_mitra"] = "645";
-    record["username"] = toUtf8(edEmail->text());
-    record["password"] = toUtf8(edPass1->text());
-    record["nama"] = toUtf8(edName->text());
+    record["username"] = toUtf8(emailEdit->text());
+    record["password"] = toUtf8(passwordEdit->text());
+    record["nama"] = toUtf8(nameEdit->text());
     record["id_provinsi"] = id(Province);
     record["id_kota"] = id(City);
     record["id_kecamatan"] = id(District);
     record["id_kelurahan"] = id(Village);
-    record["tgl_lahir"] = toUtf8(dateTglLahir->date().toString(QStringLiteral("yyyy-MM-dd")));
+    record["tgl_lahir"] = toUtf8(birthDateEdit->date().toString(QStringLiteral("yyyy-MM-dd")));
     record["gender"] = toUtf8(genderCode());
-    record["nomor_identitas"] = toUtf8(edNoIdent->text());
-    record["jenis_identitas"] = toUtf8(cmbKTP->currentText());
-    record["pekerjaan"] = toUtf8(cmbPekerjaan->currentText());
-    record["pendidikan"] = toUtf8(cmbPendidikan->currentText());
-    record["alamat"] = toUtf8(edAlamat->toPlainText());
+    record["nomor_identitas"] = toUtf8(identityNumberEdit->text());
+    record["jenis_identitas"] = toUtf8(identityKindBox->currentText());
+    record["pekerjaan"] = toUtf8(occupationBox->currentText());
+    record["pendidikan"] = toUtf8(educationBox->currentText());
+    record["alamat"] = toUtf8(addressEdit->toPlainText());
     record["kota"] = toUtf8(m_regions[City]->currentText());
-    record["no_telepon"] = toUtf8(edTelepon->text());
+    record["no_telepon"] = toUtf8(phoneEdit->text());
     return fromUtf8(record.dump());
 }
 
@@ -516,14 +518,14 @@ void TFormRegistrasi::btnKirimClick()
         showBox(BoxKind::Information, QStringLiteral("Harap Tunggu..."));
         return;
     }
-    btnKirim->setEnabled(false);
+    sendButton->setEnabled(false);
     setRegionListsEnabled(false);
     auto reply = std::make_shared<Json>();
     auto *task = new BackgroundTask(
         QStringLiteral("executeRegister"),
         {{QStringLiteral("data"), record},
-         {QStringLiteral("identitas"), edFoto->text()},
-         {QStringLiteral("foto"), edFotoProfil->text()}},
+         {QStringLiteral("identitas"), identityPhotoEdit->text()},
+         {QStringLiteral("foto"), profilePhotoEdit->text()}},
         [lib = m_lib, reply](const TaskContext &context) {
             *reply = registrationRequest(*lib, context.param(QStringLiteral("data")).toString(),
                                          context.param(QStringLiteral("identitas")).toString(),
@@ -541,7 +543,7 @@ void TFormRegistrasi::btnKirimClick()
 void TFormRegistrasi::registrationDone(const Json &reply)
 {
     m_task = nullptr;
-    btnKirim->setEnabled(true);
+    sendButton->setEnabled(true);
     // No code at all (no reply, or not a JSON object) is the connection; any code but "200", empty text
     // included, is the service's refusal with its message.
     const auto code = reply.is_object() ? reply.find("code") : reply.end();

@@ -71,26 +71,26 @@ private:
     int m_pendingPick = -1;
     QMap<QString, QString> m_maps[4];
 
-    QLineEdit *edName = nullptr;
-    QRadioButton *rdPria = nullptr;
-    QRadioButton *rdWanita = nullptr;
-    QLineEdit *edNoIdent = nullptr;
-    QComboBox *cmbKTP = nullptr;
-    QLineEdit *edKotaLahir = nullptr;
-    QDateEdit *dateTglLahir = nullptr;
-    QPlainTextEdit *edAlamat = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    QRadioButton *maleButton = nullptr;
+    QRadioButton *femaleButton = nullptr;
+    QLineEdit *identityNumberEdit = nullptr;
+    QComboBox *identityKindBox = nullptr;
+    QLineEdit *birthPlaceEdit = nullptr;
+    QDateEdit *birthDateEdit = nullptr;
+    QPlainTextEdit *addressEdit = nullptr;
     QComboBox *m_regions[4] = {};
     QLabel *m_busy[4] = {};
-    QLineEdit *edEmail = nullptr;
-    QLineEdit *edTelepon = nullptr;
-    QLineEdit *edPass1 = nullptr;
-    QLineEdit *edPass2 = nullptr;
-    QLineEdit *edInstansi = nullptr;
-    QComboBox *cmbPendidikan = nullptr;
-    QComboBox *cmbPekerjaan = nullptr;
-    QLineEdit *edFoto = nullptr;
-    QLineEdit *edFotoProfil = nullptr;
-    QPushButton *btnKirim = nullptr;
+    QLineEdit *emailEdit = nullptr;
+    QLineEdit *phoneEdit = nullptr;
+    QLineEdit *passwordEdit = nullptr;
+    QLineEdit *passwordAgainEdit = nullptr;
+    QLineEdit *institutionEdit = nullptr;
+    QComboBox *educationBox = nullptr;
+    QComboBox *occupationBox = nullptr;
+    QLineEdit *identityPhotoEdit = nullptr;
+    QLineEdit *profilePhotoEdit = nullptr;
+    QPushButton *sendButton = nullptr;
 };
 
 } // namespace enarvi

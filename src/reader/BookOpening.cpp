@@ -94,7 +94,7 @@ PdfView *TReaderPanel::createView(int slot)
 
 std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail, BookOpening &opening)
 {
-    ReaderToolbar &bar = *PanelToolbar;
+    ReaderToolbar &bar = *m_toolbar;
     const QString sheetName = tabSheet(slot)->objectName();
     const TDetailBook book = TDetailBook::fromReplies(detail, Json::object());
 
@@ -103,10 +103,10 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
     // Nothing should free the view while the member answers the resume question, but a box runs the
     // whole program underneath.
     const QPointer<PdfView> asked(view);
-    PageControl1->setTabVisible(slot, true);
+    m_bookTabs->setTabVisible(slot, true);
     // A title's "&" is text, not a keyboard mnemonic.
-    PageControl1->setTabText(slot, QString(book.judul).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    PageControl1->setCurrentIndex(slot);
+    m_bookTabs->setTabText(slot, QString(book.judul).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_bookTabs->setCurrentIndex(slot);
 
     if (const QString failure = view->loadFromMemory(opening.bytes); !failure.isEmpty()) {
         return failure;

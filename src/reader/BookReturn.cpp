@@ -81,10 +81,10 @@ void TReaderPanel::takeApart(int slot, const QString &contentId)
     if (OpenBooks.erase(contentId) != 0) {
         --OpenBookCount;
     }
-    PageControl1->setTabVisible(slot, false);
-    PageControl1->setTabText(slot, sheet->objectName());
+    m_bookTabs->setTabVisible(slot, false);
+    m_bookTabs->setTabText(slot, sheet->objectName());
     if (!hasOpenBook()) {
-        PanelToolbar->setBookShown(false);
+        m_toolbar->setBookShown(false);
     }
     // The book's document, pages and texts were tens of megabytes: the program gives them back.
     m_giveBackMemory->start();

@@ -70,8 +70,8 @@ void TReaderPanel::installKeys()
     bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { switchBook(-1); });
     bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { switchBook(-1); });
     bind(QKeySequence(Qt::Key_Escape), &TReaderPanel::leaveTools);
-    PanelToolbar->setToolTip(kReaderKeysHelp);
-    PanelToolbar->setAccessibleDescription(kReaderKeysHelp);
+    m_toolbar->setToolTip(kReaderKeysHelp);
+    m_toolbar->setAccessibleDescription(kReaderKeysHelp);
 }
 
 void TReaderPanel::sendKeyToView(Qt::Key key)
@@ -99,7 +99,7 @@ void TReaderPanel::goToLastPage()
 
 void TReaderPanel::stepZoom(int step)
 {
-    QComboBox &zoom = *PanelToolbar->cmbZoom;
+    QComboBox &zoom = *m_toolbar->cmbZoom;
     const int index = std::clamp(zoom.currentIndex() + step, 0, zoom.count() - 1);
     if (index != zoom.currentIndex() && viewOf(activeSlot())) {
         zoom.setCurrentIndex(index);
@@ -112,19 +112,19 @@ void TReaderPanel::resetZoom()
     // The list's "100%".
     constexpr int kActualSize = 2;
     if (viewOf(activeSlot())) {
-        PanelToolbar->cmbZoom->setCurrentIndex(kActualSize);
+        m_toolbar->cmbZoom->setCurrentIndex(kActualSize);
         cmbZoomChange(kActualSize);
     }
 }
 
 void TReaderPanel::switchBook(int step)
 {
-    const int count = PageControl1->count();
+    const int count = m_bookTabs->count();
     for (int offset = 1; offset < count; ++offset) {
         const int slot = ((activeSlot() + step * offset) % count + count) % count;
-        if (viewOf(slot) && stateOf(slot) && PageControl1->isTabVisible(slot)) {
+        if (viewOf(slot) && stateOf(slot) && m_bookTabs->isTabVisible(slot)) {
             // As a click on the tab: its change handler restores the book's own settings.
-            PageControl1->setCurrentIndex(slot);
+            m_bookTabs->setCurrentIndex(slot);
             return;
         }
     }
@@ -132,13 +132,13 @@ void TReaderPanel::switchBook(int step)
 
 void TReaderPanel::focusSearch()
 {
-    PanelToolbar->edSearch->setFocus(Qt::ShortcutFocusReason);
-    PanelToolbar->edSearch->selectAll();
+    m_toolbar->edSearch->setFocus(Qt::ShortcutFocusReason);
+    m_toolbar->edSearch->selectAll();
 }
 
 void TReaderPanel::leaveTools()
 {
-    ReaderToolbar &bar = *PanelToolbar;
+    ReaderToolbar &bar = *m_toolbar;
     // The tool's own button takes it down, as a click would; a click may change the others, so each flag
     // is read afresh.
     const std::pair<bool TReaderSettings::*, QToolButton *> tools[] = {

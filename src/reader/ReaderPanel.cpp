@@ -31,23 +31,23 @@ TReaderPanel::TReaderPanel(std::shared_ptr<TOrveloLib> lib, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    PanelToolbar = new ReaderToolbar(this);
-    column->addWidget(PanelToolbar);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setDocumentMode(true);
+    m_toolbar = new ReaderToolbar(this);
+    column->addWidget(m_toolbar);
+    m_bookTabs = new QTabWidget(this);
+    m_bookTabs->setObjectName(QStringLiteral("PageControl1"));
+    m_bookTabs->setDocumentMode(true);
     for (size_t i = 0; i < m_tabSheets.size(); ++i) {
         const QString name = QStringLiteral("TabSheet%1").arg(i + 1);
-        m_tabSheets[i] = new QWidget(PageControl1);
+        m_tabSheets[i] = new QWidget(m_bookTabs);
         m_tabSheets[i]->setObjectName(name);
         auto *fill = new QVBoxLayout(m_tabSheets[i]);
         fill->setContentsMargins(0, 0, 0, 0);
-        PageControl1->addTab(m_tabSheets[i], name);
-        PageControl1->setTabVisible(int(i), false);
+        m_bookTabs->addTab(m_tabSheets[i], name);
+        m_bookTabs->setTabVisible(int(i), false);
     }
-    column->addWidget(PageControl1, 1);
+    column->addWidget(m_bookTabs, 1);
 
-    const ReaderToolbar &bar = *PanelToolbar;
+    const ReaderToolbar &bar = *m_toolbar;
     connect(bar.btnNext, &QToolButton::clicked, this, &TReaderPanel::btnNextClick);
     connect(bar.btnPrevious, &QToolButton::clicked, this, &TReaderPanel::btnPreviousClick);
     connect(bar.cmbZoom, &QComboBox::activated, this, &TReaderPanel::cmbZoomChange);
@@ -58,14 +58,14 @@ TReaderPanel::TReaderPanel(std::shared_ptr<TOrveloLib> lib, QWidget *parent)
             Q_EMIT infoRequested(*book);
         }
     });
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TReaderPanel::PageControl1Change);
+    connect(m_bookTabs, &QTabWidget::currentChanged, this, &TReaderPanel::PageControl1Change);
     connect(bar.btnSearchNext, &QToolButton::clicked, this, &TReaderPanel::btnSearchNextClick);
     connect(bar.btnSearchPrevious, &QToolButton::clicked, this, &TReaderPanel::btnSearchPreviousClick);
     connect(bar.edSearch, &QLineEdit::returnPressed, this, &TReaderPanel::edSearchKeyPress);
     connect(bar.edSearch, &QLineEdit::textChanged, this, &TReaderPanel::edSearchChange);
     m_setClipboardText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     installKeys();
-    PanelToolbar->setBookShown(false);
+    m_toolbar->setBookShown(false);
     m_giveBackMemory = new QTimer(this);
     m_giveBackMemory->setSingleShot(true);
     m_giveBackMemory->setInterval(1500);
@@ -123,7 +123,7 @@ TDetailBook *TReaderPanel::bookOf(const QWidget *sheet) const
 
 int TReaderPanel::activeSlot() const
 {
-    return PageControl1->currentIndex();
+    return m_bookTabs->currentIndex();
 }
 
 int TReaderPanel::slotOf(const QString &sheetName) const
@@ -139,7 +139,7 @@ int TReaderPanel::slotOf(const QString &sheetName) const
 QString TReaderPanel::showPageBox(int pageIndex, const QString &total) const
 {
     const QString text = QString::number(pageIndex + 1) + QLatin1Char('/') + total;
-    PanelToolbar->setPageBoxText(text);
+    m_toolbar->setPageBoxText(text);
     return text;
 }
 
@@ -147,7 +147,7 @@ void TReaderPanel::btnNextClick()
 {
     const int slot = activeSlot();
     PdfView *view = viewOf(slot);
-    if (!view || !PageControl1->isTabVisible(slot)) {
+    if (!view || !m_bookTabs->isTabVisible(slot)) {
         return;
     }
     try {
@@ -163,7 +163,7 @@ void TReaderPanel::btnPreviousClick()
 {
     const int slot = activeSlot();
     PdfView *view = viewOf(slot);
-    if (!view || !PageControl1->isTabVisible(slot)) {
+    if (!view || !m_bookTabs->isTabVisible(slot)) {
         return;
     }
     try {
@@ -228,7 +228,7 @@ void TReaderPanel::CheckAutoPageClick()
     if (!view) {
         return;
     }
-    const bool on = PanelToolbar->CheckAutoPage->isChecked();
+    const bool on = m_toolbar->CheckAutoPage->isChecked();
     view->AutoPageChange = on;
     if (TReaderSettings *state = stateOf(slot)) {
         state->AutoPageChange = on;
@@ -244,7 +244,7 @@ void TReaderPanel::PageControl1Change(int index)
         return;
     }
     try {
-        ReaderToolbar &bar = *PanelToolbar;
+        ReaderToolbar &bar = *m_toolbar;
         bar.setPageBoxText(state->CurrentPage);
         bar.cmbZoom->setCurrentIndex(state->CurrentZoomIndex);
         bar.edSearch->setText(state->CurrentSearchKeyWord);

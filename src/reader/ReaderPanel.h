@@ -58,8 +58,8 @@ public:
     explicit TReaderPanel(std::shared_ptr<TOrveloLib> lib, QWidget *parent = nullptr);
     ~TReaderPanel() override;
 
-    [[nodiscard]] ReaderToolbar &toolbar() const { return *PanelToolbar; }
-    [[nodiscard]] QTabWidget *pageControl() const { return PageControl1; }
+    [[nodiscard]] ReaderToolbar &toolbar() const { return *m_toolbar; }
+    [[nodiscard]] QTabWidget *pageControl() const { return m_bookTabs; }
     [[nodiscard]] QWidget *tabSheet(int slot) const { return m_tabSheets.at(size_t(slot)); }
 
     // Open books by content id, and their states by tab sheet name.
@@ -152,8 +152,8 @@ private:
     void sendKeyToView(Qt::Key key);
 
     std::shared_ptr<TOrveloLib> m_lib;
-    ReaderToolbar *PanelToolbar = nullptr;
-    QTabWidget *PageControl1 = nullptr;
+    ReaderToolbar *m_toolbar = nullptr;
+    QTabWidget *m_bookTabs = nullptr;
     std::array<QWidget *, 3> m_tabSheets{};
     int m_tickInterval = 1000;
     QList<QPointer<BackgroundTask>> m_uploads;

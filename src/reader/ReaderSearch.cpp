@@ -31,7 +31,7 @@ void TReaderPanel::btnSearchPreviousClick()
 
 void TReaderPanel::edSearchKeyPress()
 {
-    if (!PanelToolbar->edSearch->text().isEmpty()) {
+    if (!m_toolbar->edSearch->text().isEmpty()) {
         btnSearchNextClick();
     }
 }
@@ -50,7 +50,7 @@ void TReaderPanel::startSearch(int direction)
     const int slot = activeSlot();
     PdfView *view = viewOf(slot);
     TReaderSettings *state = stateOf(slot);
-    const QString keyword = PanelToolbar->edSearch->text();
+    const QString keyword = m_toolbar->edSearch->text();
     if (!view || !state || keyword.isEmpty() || m_searchRunning->load()) {
         return;
     }

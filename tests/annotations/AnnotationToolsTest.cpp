@@ -295,10 +295,10 @@ TEST_F(AnnotationToolsTest, eraserNotesAndColours)
     bar().btnAnnotText->click();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, notePlace);
     ASSERT_TRUE(m_editor.isVisible());
-    m_editor.RichEdit1->setPlainText(QStringLiteral("Catatan rendang Nénék"));
+    m_editor.noteEdit->setPlainText(QStringLiteral("Catatan rendang Nénék"));
     view.setPageIndex(7);
     view.setPageIndex(6);
-    m_editor.btnSaveNotes->click();
+    m_editor.saveButton->click();
     ASSERT_EQ(items().size(), 2u);
     const Json note = items()[1];
     EXPECT_EQ(note["page"], 6);
@@ -314,7 +314,7 @@ TEST_F(AnnotationToolsTest, eraserNotesAndColours)
     bar().btnAnnotDelete->click();
     doubleClick(view, notePlace + QPoint(10, 10));
     EXPECT_TRUE(m_viewer.isVisible());
-    EXPECT_EQ(m_viewer.RichEdit1->toPlainText(), QStringLiteral("Catatan rendang Nénék"));
+    EXPECT_EQ(m_viewer.textView->toPlainText(), QStringLiteral("Catatan rendang Nénék"));
     const size_t boxes = m_boxes.shown().size();
     EXPECT_EQ(m_boxes.shown().size(), boxes) << "no deletion prompt for a note";
     view.setPageIndex(6);
@@ -329,12 +329,12 @@ TEST_F(AnnotationToolsTest, eraserNotesAndColours)
     // The viewer deletes its own note, wherever it moved; once gone, it deletes nothing else.
     items().insert(items().begin(), Json{{"page", 0}, {"type", "INK"}, {"color", 1}});
     m_boxes.answerNext(BoxAnswer::Ok);
-    m_viewer.Button2->click();
+    m_viewer.deleteButton->click();
     ASSERT_EQ(items().size(), 1u);
     EXPECT_EQ(items()[0]["type"], "INK");
     m_viewer.show();
     m_boxes.answerNext(BoxAnswer::Ok);
-    m_viewer.Button2->click();
+    m_viewer.deleteButton->click();
     EXPECT_EQ(items().size(), 1u);
 
     // Colours: the pen's applies at once, the highlighter's only with "Simpan".
@@ -365,7 +365,7 @@ TEST_F(AnnotationToolsTest, aNoteForAReturnedBookIsDroppedWithAMessage)
     m_boxes.answerNext(BoxAnswer::Yes);
     bar().btnReturn->click();
     ASSERT_FALSE(m_reader.hasOpenBook());
-    m_editor.btnSaveNotes->click();
+    m_editor.saveButton->click();
     // The return (with no service behind it) may tell its own failure while this box is up.
     EXPECT_TRUE(m_boxes.texts().contains(QStringLiteral("Catatan tidak dapat disimpan: buku ini sudah dikembalikan.")))
         << m_boxes.texts().join(QLatin1Char('|')).toStdString();
@@ -389,8 +389,8 @@ TEST_F(AnnotationToolsTest, aNoteIsKeptOnThePage)
         bar().btnAnnotText->click();
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
         ASSERT_TRUE(m_editor.isVisible());
-        m_editor.RichEdit1->setPlainText(QStringLiteral("di halaman"));
-        m_editor.btnSaveNotes->click();
+        m_editor.noteEdit->setPlainText(QStringLiteral("di halaman"));
+        m_editor.saveButton->click();
         const Json &point = items().back()["point"];
         const QPointF corner = where.pageToDevice(QPointF(point["left"].get<double>(), point["top"].get<double>()));
         const QPointF far = where.pageToDevice(QPointF(point["right"].get<double>(), point["bottom"].get<double>()));
@@ -420,11 +420,11 @@ TEST_F(AnnotationToolsTest, aNoteKeepsTheTextColourChosenWithItsFont)
         }
     });
     member.start(200);
-    m_editor.btnSettings->click();
+    m_editor.styleButton->click();
     member.stop();
     EXPECT_EQ(answered, (QStringList{QStringLiteral("font"), QStringLiteral("colour")}));
-    m_editor.RichEdit1->setPlainText(QStringLiteral("hijau"));
-    m_editor.btnSaveNotes->click();
+    m_editor.noteEdit->setPlainText(QStringLiteral("hijau"));
+    m_editor.saveButton->click();
     ASSERT_FALSE(items().empty());
     EXPECT_EQ(items().back()["font_color"], codeFromColour(green));
 }
@@ -443,8 +443,8 @@ TEST_F(AnnotationToolsTest, aNoteIsStoredWhereItWasPlaced)
     Q_EMIT bar().cmbZoom->activated(3);
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
     view.setPageIndex(9);
-    m_editor.RichEdit1->setPlainText(QStringLiteral("tempat"));
-    m_editor.btnSaveNotes->click();
+    m_editor.noteEdit->setPlainText(QStringLiteral("tempat"));
+    m_editor.saveButton->click();
     ASSERT_EQ(items().size(), 1u);
     const Json &note = items()[0];
     EXPECT_EQ(note["page"], 6);
@@ -490,8 +490,8 @@ TEST_F(AnnotationToolsTest, theClickFrameLeavesWhenTheViewOrTheMarksChange)
     bar().btnAnnotText->click();
     const QPoint notePlace = word.bottomLeft().toPoint() + QPoint(0, 60);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, notePlace);
-    m_editor.RichEdit1->setPlainText(QStringLiteral("kedua"));
-    m_editor.btnSaveNotes->click();
+    m_editor.noteEdit->setPlainText(QStringLiteral("kedua"));
+    m_editor.saveButton->click();
     ASSERT_EQ(items().size(), 2u);
     const auto framed = [&] {
         view.viewport()->repaint();
@@ -511,7 +511,7 @@ TEST_F(AnnotationToolsTest, theClickFrameLeavesWhenTheViewOrTheMarksChange)
     ASSERT_TRUE(m_viewer.isVisible());
     items().insert(items().begin(), Json{{"page", 6}, {"type", "INK"}, {"color", 1}});
     m_boxes.answerNext(BoxAnswer::Ok);
-    m_viewer.Button2->click();
+    m_viewer.deleteButton->click();
     ASSERT_EQ(items().size(), 2u);
     EXPECT_EQ(framed(), -1);
 }
