@@ -68,7 +68,11 @@ void writeFirstChartPage(const TOrveloLib &lib, Browser &Chr, const Chart &chart
         page << QStringLiteral(".btn-baca { background-color: %1; }").arg(read)
              << QStringLiteral(".btn-baca:hover { opacity: 0.5; background-color: %1; }").arg(read)
              << QStringLiteral(".btn-more { margin-bottom: 30px; background-color: %1; border-color: %1; }").arg(accent)
-             << QStringLiteral(".btn-more:hover { background-color: %1; opacity: 0.5; border-color: %1; }").arg(accent);
+             << QStringLiteral(".btn-more:hover { background-color: %1; opacity: 0.5; border-color: %1; }").arg(accent)
+             << parts::keptWhenFocusedOrPressed(QStringLiteral(".btn-baca"),
+                                                QStringLiteral("background-color: %1;").arg(read))
+             << parts::keptWhenFocusedOrPressed(QStringLiteral(".btn-more"),
+                                                QStringLiteral("background-color: %1; border-color: %1;").arg(accent));
     }
     page << QLatin1String("</style>") << QLatin1String("</head>") << QLatin1String("<body>")
          << QLatin1String("<div id=\"overlay\"></div>");

@@ -39,6 +39,8 @@ void renderDetailContent(const TOrveloLib &lib, Browser &Chr, const QString &Fro
         page << QLatin1String("</head>") << QLatin1String("<style>")
              << QStringLiteral(".btn-baca { background-color: %1; border-color: %1; }").arg(read)
              << QStringLiteral(".btn-baca:hover { opacity: 0.5; background-color: %1; border-color: %1; }").arg(read)
+             << parts::keptWhenFocusedOrPressed(QStringLiteral(".btn-baca"),
+                                                QStringLiteral("background-color: %1; border-color: %1;").arg(read))
              << QLatin1String("</style>") << QLatin1String("<body>") << QLatin1String("<div id=\"overlay\"></div>")
              << QLatin1String("<div class=\"detail-book-wrapper\">") << QLatin1String("<div class=\"container\">")
              << QLatin1String("<div class=\"row\">") << QLatin1String("<ol class=\"breadcrumb\">");

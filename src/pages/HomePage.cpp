@@ -52,6 +52,8 @@ void writeFirstHomePage(const TOrveloLib &lib, Browser &Chr)
     page << QStringLiteral(".btn-more { margin-bottom: 30px; background-color: %1; border-color: %1; }").arg(accent)
          << QStringLiteral(".btn-more:hover { background-color: %1; opacity: 0.5; border-color: %1; }").arg(accent)
          << QStringLiteral(".category-list .nav-tabs>li:hover { background-color: %1; }").arg(hover)
+         << parts::keptWhenFocusedOrPressed(QStringLiteral(".btn-more"),
+                                            QStringLiteral("background-color: %1; border-color: %1;").arg(accent))
          << QLatin1String("</style>") << QLatin1String("</head>") << QLatin1String("<body>")
          << QLatin1String("<div id=\"overlay\"></div>");
     parts::pageHeader(page, lib, {});

@@ -57,6 +57,17 @@ void documentStart(PageFile &page, const QString &title, bool bookStylesheets, b
     page << QLatin1String("<link href=\"css/style.css\" rel=\"stylesheet\">");
 }
 
+QString keptWhenFocusedOrPressed(const QString &selector, const QString &declarations)
+{
+    // As specific as Bootstrap's own state rules; written after its stylesheet, so these win.
+    QStringList states;
+    for (const char *state : {":focus", ".focus", ":active", ".active", ":active:focus", ":active:hover",
+                              ".active:focus", ".active:hover"}) {
+        states << selector + QLatin1String(state);
+    }
+    return states.join(QStringLiteral(", ")) + QStringLiteral(" { ") + declarations + QStringLiteral(" }");
+}
+
 void themeStyle(PageFile &page, const Json &settings)
 {
     const QString header = cssColour(text(settings, "warna_header"));
@@ -64,6 +75,11 @@ void themeStyle(PageFile &page, const Json &settings)
     page << QStringLiteral(".navbar-default { background-color: %1; }").arg(header)
          << QStringLiteral(".search-area .btn-filter:hover, .search-area .btn-filter:focus { color: %1; }").arg(accent)
          << QStringLiteral("#header .login-inner ul li .list-item:hover { border-left: 4px solid %1; color: %1; }")
+                .arg(accent)
+         // The open filter button looks as it does under the pointer, not Bootstrap's grey.
+         << QStringLiteral(".search-area .open > .btn-filter, .search-area .open > .btn-filter:focus, "
+                           ".search-area .open > .btn-filter:hover, .search-area .btn-filter:active, "
+                           ".search-area .btn-filter:active:focus { color: %1; }")
                 .arg(accent);
 }
 

@@ -40,6 +40,9 @@ QString appCall(const char *function, std::initializer_list<QString> textArgumen
 void documentStart(PageFile &page, const QString &title, bool bookStylesheets, bool select2 = false);
 // ".navbar-default", the filter button and the account menu items in the library's colours.
 void themeStyle(PageFile &page, const Json &settings);
+// A rule that keeps a button's library colours while it is focused, pressed or open, where Bootstrap would
+// show its own darker blue, green or grey: `declarations` for every such state of `selector`.
+QString keptWhenFocusedOrPressed(const QString &selector, const QString &declarations);
 void pageHeader(PageFile &page, const TOrveloLib &lib, const HeaderOptions &options);
 void scriptsOfBookPages(PageFile &page, bool withMainJs, bool select2 = false);
 void searchFormHandler(PageFile &page);

@@ -631,5 +631,97 @@ TEST_F(PageFixture, theConceptMenuAndTheCardsTakeARealClick)
     probe().view().resize(1280, 900);
 }
 
+// Every button looks the same focused, pressed or (the filter button) open as it does at rest: the
+// library's colours, or the page's own, never Bootstrap's darker blue, green or grey.
+TEST_F(PageFixture, buttonsKeepTheirColoursWhenFocusedPressedOrOpen)
+{
+    lib().setHomeContentJson(lib().HomeRequest(1));
+    lib().setBannerJson(lib().BannerRequest());
+    lib().setDetailContentJson(lib().DetailContentRequest(QStringLiteral("1003")));
+    const auto looks = [&](const QString &selector) {
+        return eval(QStringLiteral("(function(){var s=getComputedStyle(document.querySelector(%1));"
+                                   "return [s.backgroundColor,s.borderTopColor,s.color].join(' / ');})()")
+                        .arg(jsonString(selector)))
+            .toString();
+    };
+    // The view's input widget exists once a page is shown.
+    const auto input = [&] { return probe().view().focusProxy(); };
+    const QPoint restingPointer(2, probe().view().height() - 2);
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        QString selector;
+    } buttons[] = {
+        {"sign-in", [&] { renderLoginHtmlFile(lib(), probe()); }, QStringLiteral("#btnLogin")},
+        {"home more", [&] { renderHomeHtmlFile(lib(), probe(), 1); }, QStringLiteral("#loadMore")},
+        {"top chart read",
+         [&] {
+             lib().setChartContentJson(lib().ChartContentRequest(QStringLiteral("topRead"), 1));
+             renderTopChart(lib(), probe(), 1);
+         },
+         QStringLiteral(".list-chart-row .btn-baca")},
+        {"top chart more", [&] { renderTopChart(lib(), probe(), 1); }, QStringLiteral("#loadMore")},
+        {"last read chart read", [&] { renderLastRead(lib(), probe(), 1); }, QStringLiteral(".list-chart-row button")},
+        {"sentence result read",
+         [&] {
+             lib().setSearchContentJson(lib().SearchKalimatRequest(QStringLiteral("kunang"), 1));
+             renderSearchKalimatResult(lib(), probe(), 1, QStringLiteral("kunang"));
+         },
+         QStringLiteral(".list-chart-row button")},
+        {"detail read", [&] { renderDetailContent(lib(), probe(), QStringLiteral("home")); },
+         QStringLiteral(".btn-baca")},
+    };
+    for (const auto &button : buttons) {
+        SCOPED_TRACE(button.name);
+        introductionCounter() = 2;
+        show(button.write);
+        ASSERT_TRUE(
+            becomes(QStringLiteral("typeof $ === 'function' && $(%1).length > 0").arg(jsonString(button.selector))));
+        eval(QStringLiteral("document.querySelector(%1).scrollIntoView({block:'center'}); true")
+                 .arg(jsonString(button.selector)));
+        QTest::mouseMove(input(), restingPointer);
+        QTest::qWait(100);
+        const QString atRest = looks(button.selector);
+        eval(QStringLiteral("document.querySelector(%1).focus(); true").arg(jsonString(button.selector)));
+        EXPECT_EQ(looks(button.selector), atRest) << "focused";
+        // Pressed by the pointer, released away from it so that nothing is called.
+        const QVariantMap spot = eval(QStringLiteral("(function(){var r=document.querySelector(%1)"
+                                                     ".getBoundingClientRect();return {x:r.left+r.width/2,"
+                                                     "y:r.top+r.height/2};})()")
+                                          .arg(jsonString(button.selector)))
+                                     .toMap();
+        const QPoint centre(qRound(spot.value(QStringLiteral("x")).toDouble()),
+                            qRound(spot.value(QStringLiteral("y")).toDouble()));
+        QTest::mouseMove(input(), centre);
+        QTest::mousePress(input(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(100);
+        const QString pressed = looks(button.selector);
+        QTest::mouseMove(input(), restingPointer);
+        QTest::mouseRelease(input(), Qt::LeftButton, Qt::NoModifier, restingPointer);
+        // Under the pointer a button may show its hover shade; pressed it shows no Bootstrap one.
+        EXPECT_FALSE(pressed.contains(QStringLiteral("rgb(40, 96, 144)")) ||
+                     pressed.contains(QStringLiteral("rgb(68, 157, 68)")) ||
+                     pressed.contains(QStringLiteral("rgb(32, 77, 116)")) ||
+                     pressed.contains(QStringLiteral("rgb(57, 132, 57)")))
+            << pressed.toStdString();
+    }
+
+    // The filter button, open, looks as it does under the pointer.
+    show([&] { renderHomeHtmlFile(lib(), probe(), 1); });
+    ASSERT_TRUE(becomes(QStringLiteral("typeof $ === 'function' && $('.btn-filter').length > 0")));
+    const QString accent = eval(QStringLiteral("(function(){var d=document.createElement('i');d.style.color=%1;"
+                                               "document.body.appendChild(d);return getComputedStyle(d).color;})()")
+                                    .arg(jsonString(QString::fromStdString(
+                                        lib().ClientJson()["data"]["warna_button_login"].get<std::string>()))))
+                               .toString();
+    pointerClick(QStringLiteral(".btn-filter"));
+    ASSERT_TRUE(becomes(QStringLiteral("$('.search-panel').hasClass('open')")));
+    QTest::mouseMove(input(), restingPointer);
+    QTest::qWait(100);
+    EXPECT_EQ(looks(QStringLiteral(".btn-filter")),
+              QStringLiteral("rgb(255, 255, 255) / rgb(221, 221, 221) / ") + accent);
+}
+
 } // namespace
 } // namespace enarvi
