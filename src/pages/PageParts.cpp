@@ -144,7 +144,9 @@ void scriptsOfBookPages(PageFile &page, bool withMainJs, bool select2)
          << QLatin1String("<script src=\"js/bootstrap.min.js\"></script>")
          << QLatin1String("<script src=\"js/lazyload.min.js\"></script>")
          << QLatin1String("<script src=\"plugins/slick-slider/slick/slick.min.js\"></script>")
-         << QLatin1String("<script src=\"plugins/bootstrap-star-rating/js/star-rating.js\"></script>");
+         << QLatin1String("<script src=\"plugins/bootstrap-star-rating/js/star-rating.js\"></script>")
+         // The header's menus work on every page that shows the header, with or without js/main.js.
+         << QLatin1String("<script src=\"js/header.js\"></script>");
     if (select2) {
         page << QLatin1String("<script src=\"js/select2.min.js\"></script>");
     }

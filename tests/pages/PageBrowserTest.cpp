@@ -142,6 +142,10 @@ protected:
         QWidget *input = probe().view().focusProxy();
         const QPoint at(qRound(spot.value(QStringLiteral("x")).toDouble()),
                         qRound(spot.value(QStringLiteral("y")).toDouble()));
+        // The pointer enters the page as the window system tells it, then moves there: a page made while
+        // the pointer was away tracks hover only from an enter.
+        QEnterEvent enter(at, at, input->mapToGlobal(QPointF(at)));
+        QCoreApplication::sendEvent(input, &enter);
         QTest::mouseMove(input, at);
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, at);
         QTest::qWait(150);
@@ -721,6 +725,133 @@ TEST_F(PageFixture, buttonsKeepTheirColoursWhenFocusedPressedOrOpen)
     QTest::qWait(100);
     EXPECT_EQ(looks(QStringLiteral(".btn-filter")),
               QStringLiteral("rgb(255, 255, 255) / rgb(221, 221, 221) / ") + accent);
+}
+
+// Every page kind under the pointer, at the widths of the library's screens: every link, button, menu
+// entry and card a member can see is drawn where it is (nothing covers its centre, which lies inside the
+// window), and one control of each `app` call takes a real click and makes that call.
+TEST_F(PageFixture, everyControlOfEveryPageTakesARealClick)
+{
+    lib().setBannerJson(lib().BannerRequest());
+    lib().setHomeContentJson(lib().HomeRequest(1));
+    lib().setHomeDetailJson(lib().HomeDetailRequest(QStringLiteral("201")));
+    lib().setCategoryJson(lib().CategoryRequest());
+    lib().setCategoryContentJson(lib().CategoryContentRequest(QStringLiteral("1"), QStringLiteral("11")));
+    lib().setDetailContentJson(lib().DetailContentRequest(QStringLiteral("1003")));
+    const Json topRead = lib().ChartContentRequest(QStringLiteral("topRead"), 1);
+    const Json titles = lib().SearchContentRequest(QStringLiteral("Semua"), QStringLiteral("a"), 1);
+    const Json sentences = lib().SearchKalimatRequest(QStringLiteral("kunang"), 1);
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        bool header; // with the concept and account menus
+    } pages[] = {
+        {"login", [&] { renderLoginHtmlFile(lib(), probe()); }, false},
+        {"home", [&] { renderHomeHtmlFile(lib(), probe(), 1); }, true},
+        {"section", [&] { renderHomeDetailHtmlFile(lib(), probe(), QStringLiteral("Seksi")); }, false},
+        {"category", [&] { renderCategoryHtmlFile(lib(), probe()); }, false},
+        {"listing", [&] { renderCategoryContent(lib(), probe(), QStringLiteral("Sastra")); }, false},
+        {"top chart",
+         [&] {
+             lib().setChartContentJson(topRead);
+             renderTopChart(lib(), probe(), 1);
+         },
+         true},
+        {"last read", [&] { renderLastRead(lib(), probe(), 1); }, true},
+        {"last viewed", [&] { renderLastView(lib(), probe(), 1); }, true},
+        {"detail", [&] { renderDetailContent(lib(), probe(), QStringLiteral("search")); }, false},
+        {"title results",
+         [&] {
+             lib().setSearchContentJson(titles);
+             renderSearchResult(lib(), probe(), 1, QStringLiteral("a"), QStringLiteral("Semua"));
+         },
+         true},
+        {"sentence results",
+         [&] {
+             lib().setSearchContentJson(sentences);
+             renderSearchKalimatResult(lib(), probe(), 1, QStringLiteral("kunang"));
+         },
+         true},
+    };
+    // Marks each control a member can see with data-sweep, and gives those whose centre shows something
+    // else, or lies outside the window. Carousel copies and slides out of view are not controls.
+    const QString sweep = QStringLiteral(R"js((function(scope){
+        var bad=[], seen=0, els=document.querySelectorAll(scope+' a,'+scope+' button,'+scope+' [onclick],'+scope+' .list-item');
+        for (var i=0;i<els.length;i++) {
+            var e=els[i]; e.removeAttribute('data-sweep');
+            if (e.closest('.slick-cloned')) continue;
+            var slide=e.closest('.slick-slide'); if (slide && !slide.classList.contains('slick-active')) continue;
+            var st=getComputedStyle(e), r=e.getBoundingClientRect();
+            if (st.visibility=='hidden' || r.width<1 || r.height<1 || (!e.offsetParent && st.position!='fixed')) continue;
+            if (!e.closest('.dropdown-menu')) e.scrollIntoView({block:'center',inline:'nearest'});
+            r=e.getBoundingClientRect();
+            var x=r.left+r.width/2, y=r.top+r.height/2, top=document.elementFromPoint(x,y);
+            var inside=x>=0&&y>=0&&x<innerWidth&&y<innerHeight;
+            seen++; e.setAttribute('data-sweep', String(i));
+            if (!inside || !top || !(top===e || e.contains(top)))
+                bad.push((e.className||e.tagName)+' "'+e.textContent.trim().slice(0,30)+'" '+(inside?'covered by '+(top?top.tagName+'#'+top.id+'.'+top.className:'nothing'):'outside'));
+        }
+        if (document.documentElement.scrollWidth > innerWidth) bad.push('the page is wider than the window');
+        return {seen:seen, bad:bad};
+    })(%1))js");
+    // While a menu is open the rest of the page lies under the page's overlay: only the menu is swept.
+    const auto sweepNow = [&](const char *what, const QString &scope = QStringLiteral("body")) {
+        const QVariantMap result = eval(sweep.arg(jsonString(scope))).toMap();
+        EXPECT_GT(result.value(QStringLiteral("seen")).toInt(), 0) << what;
+        EXPECT_EQ(result.value(QStringLiteral("bad")).toStringList().join(QLatin1Char('\n')).toStdString(), "") << what;
+    };
+    const QSize screens[] = {{1281, 800}, {1366, 768}};
+    for (const QSize &screen : screens) {
+        probe().view().resize(screen);
+        for (const auto &page : pages) {
+            SCOPED_TRACE(std::string(page.name) + " at " + std::to_string(screen.width()));
+            introductionCounter() = 2;
+            show(page.write);
+            ASSERT_TRUE(becomes(QStringLiteral("typeof $ === 'function' && document.readyState === 'complete'")));
+            // The pointer rests on the page's lower left corner, away from the avatar whose hover opens
+            // the account menu over the page.
+            QTest::mouseMove(probe().view().focusProxy(), QPoint(4, screen.height() - 4));
+            QTest::qWait(300);
+            sweepNow("page");
+            // One control of each call, clicked by the pointer.
+            const QVariantList firsts = eval(QStringLiteral(R"js((function(){var done={}, out=[];
+                    document.querySelectorAll('[data-sweep][onclick]').forEach(function(e){
+                        var m=/app\.(\w+)/.exec(e.getAttribute('onclick')); if (!m || done[m[1]]) return;
+                        done[m[1]]=true; out.push([e.getAttribute('data-sweep'), m[1]]);});
+                    return out;})())js"))
+                                            .toList();
+            for (const QVariant &entry : firsts) {
+                const QString sweepId = entry.toList().value(0).toString();
+                const QString function = entry.toList().value(1).toString();
+                if (function == QLatin1String("logout")) {
+                    continue; // asked from the account menu below
+                }
+                const QJsonArray calls = pointerClick(QStringLiteral("[data-sweep=\"%1\"]").arg(sweepId));
+                EXPECT_TRUE(!calls.isEmpty() &&
+                            calls[0].toObject().value(QStringLiteral("name")).toString() == function)
+                    << function.toStdString() << " gave " << QJsonDocument(calls).toJson().toStdString();
+                // A click that opened the introduction or a menu is undone before the next.
+                eval(QStringLiteral("$('.modal').modal('hide'); $('.open').removeClass('open'); true"));
+            }
+            if (page.header) {
+                pointerClick(QStringLiteral(".btn-filter"));
+                ASSERT_TRUE(becomes(QStringLiteral("$('.search-panel').hasClass('open')")));
+                sweepNow("concept menu open", QStringLiteral(".search-panel"));
+                screenshot(QStringLiteral("%1-%2-concepts").arg(QLatin1String(page.name)).arg(screen.width()));
+                pointerClick(QStringLiteral(".search-panel .dropdown-menu a[href='#its_equal']"));
+                EXPECT_EQ(text(QStringLiteral("#search_concept")), QStringLiteral("Penerbit"));
+                pointerClick(QStringLiteral(".login-wrap > a"));
+                ASSERT_TRUE(becomes(QStringLiteral("$('.login-inner').is(':visible')")));
+                sweepNow("account menu open", QStringLiteral(".login-wrap"));
+                screenshot(QStringLiteral("%1-%2-account").arg(QLatin1String(page.name)).arg(screen.width()));
+                eval(QStringLiteral("$('.open').removeClass('open'); true"));
+            } else {
+                screenshot(QStringLiteral("%1-%2").arg(QLatin1String(page.name)).arg(screen.width()));
+            }
+        }
+    }
+    probe().view().resize(1280, 900);
 }
 
 } // namespace

@@ -1,29 +1,5 @@
 $(document).ready(function () {
-    // Search filter: the chosen concept is shown in the button and kept in the hidden input.
-    $('.search-panel .dropdown-menu').find('a').click(function (e) {
-        e.preventDefault();
-        var param = $(this).attr('href').replace('#', '');
-        var concept = $(this).text();
-        $('#search_concept').text(concept);
-        $('#search_param').val(param);
-    });
-
-    // Links whose target is this very page (the avatar, the account menu) do what their click says and
-    // leave the page as it is: a reload would start it over (its introduction again, its hidden buttons back).
-    $(document).on('click', 'a[href=""]', function (e) {
-        e.preventDefault();
-    });
-
-    // Account menu.
-    $('.dropdown').hover(function () {
-        $(this).find('.login-inner').stop(true, true).fadeIn('fast');
-        $(this).toggleClass('open');
-        $('#overlay').show();
-    }, function () {
-        $(this).find('.login-inner').stop(true, true).fadeOut('fast');
-        $(this).toggleClass('open');
-        $('#overlay').hide();
-    });
+    // The page header's menus are in js/header.js.
 
     // Covers and banners carry their real address in data-src.
     new LazyLoad();
