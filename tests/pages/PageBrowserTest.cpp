@@ -727,6 +727,47 @@ TEST_F(PageFixture, buttonsKeepTheirColoursWhenFocusedPressedOrOpen)
               QStringLiteral("rgb(255, 255, 255) / rgb(221, 221, 221) / ") + accent);
 }
 
+// A library that sends no usable hover colour still gets a readable hovered tab: white text on a colour.
+TEST_F(PageFixture, aHoveredTabStaysReadableWithoutTheLibrarysHoverColour)
+{
+    const Json settings = lib().ClientJson();
+    lib().setBannerJson(lib().BannerRequest());
+    lib().setHomeContentJson(lib().HomeRequest(1));
+    for (const Json &hover : {Json(""), Json("bukan;warna{}"), Json(nullptr)}) {
+        SCOPED_TRACE(hover.dump());
+        Json changed = settings;
+        changed["data"]["warna_hover_button_login"] = hover;
+        lib().setClientJson(changed);
+        introductionCounter() = 2;
+        if (hover.is_null()) {
+            // The null rule: the error box, and no page.
+            renderHomeHtmlFile(lib(), probe(), 1);
+            EXPECT_EQ(m_boxes.shown().size(), 1u);
+            m_boxes.forgetShown();
+            continue;
+        }
+        show([&] { renderHomeHtmlFile(lib(), probe(), 1); });
+        ASSERT_TRUE(becomes(QStringLiteral("typeof $ === 'function' && $('.category-list li a').length > 0")));
+        const QVariantMap tab =
+            eval(QStringLiteral("(function(){var a=$('.category-list li a')[0];a.scrollIntoView({block:'center'});"
+                                "var r=a.getBoundingClientRect();return {x:r.left+r.width/2,y:r.top+r.height/2};})()"))
+                .toMap();
+        QTest::mouseMove(probe().view().focusProxy(), QPoint(qRound(tab.value(QStringLiteral("x")).toDouble()),
+                                                             qRound(tab.value(QStringLiteral("y")).toDouble())));
+        ASSERT_TRUE(becomes(QStringLiteral("$('.category-list li:hover').length === 1")));
+        QTest::qWait(200);
+        const QStringList colours =
+            eval(QStringLiteral("(function(){var l=$('.category-list li')[0], a=$('.category-list li a')[0];"
+                                "return [getComputedStyle(l).backgroundColor, getComputedStyle(a).color];})()"))
+                .toStringList();
+        ASSERT_EQ(colours.size(), 2);
+        EXPECT_EQ(colours[1], QStringLiteral("rgb(255, 255, 255)"));
+        EXPECT_EQ(colours[0], QStringLiteral("rgb(57, 121, 182)")) << "the program's own hover colour";
+        QTest::mouseMove(probe().view().focusProxy(), QPoint(4, probe().view().height() - 4));
+    }
+    lib().setClientJson(settings);
+}
+
 // Every page kind under the pointer, at the widths of the library's screens: every link, button, menu
 // entry and card a member can see is drawn where it is (nothing covers its centre, which lies inside the
 // window), and one control of each `app` call takes a real click and makes that call.
