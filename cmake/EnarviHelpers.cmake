@@ -27,7 +27,7 @@ endfunction()
 # unit tests get a core application, gui and e2e tests a widgets application ready for Qt WebEngine.
 # GUI and end-to-end tests need a display; `make test` runs ctest under xvfb-run.
 function(enarvi_add_test name)
-    cmake_parse_arguments(ARG "THREADS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS;ACCESSIBILITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     set(labels ${ARG_LABEL})
     if(ARG_THREADS)
         list(APPEND labels threads)
@@ -49,8 +49,13 @@ function(enarvi_add_test name)
     if(ARG_LABEL STREQUAL "unit" OR WIN32)
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${run_folder})
     else()
-        # A display of its own: windows of tests running side by side never cover each other.
-        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-display $<TARGET_FILE:${name}>
+        # A display of its own: windows of tests running side by side never cover each other. Tests of
+        # what screen readers meet run in an accessibility session of their own too.
+        set(session)
+        if(ARG_ACCESSIBILITY)
+            set(session ${PROJECT_SOURCE_DIR}/scripts/accessibility-session)
+        endif()
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-display ${session} $<TARGET_FILE:${name}>
                  WORKING_DIRECTORY ${run_folder})
     endif()
     set_property(GLOBAL APPEND PROPERTY ENARVI_TESTS_${ARG_LABEL} ${name})

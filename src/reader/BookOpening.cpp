@@ -1,4 +1,5 @@
 // Placing a granted loan in a tab, and taking a failed opening back whole.
+#include "PageAccessible.h"
 #include "PdfView.h"
 #include "ReaderPanel.h"
 #include "ReaderToolbar.h"
@@ -150,6 +151,7 @@ std::optional<QString> TReaderPanel::streamProcess(int slot, const Json &detail,
     view->AutoPageChange = true;
     state.AutoPageChange = true;
     state.IdBaca = opening.idBaca;
+    announceToScreenReaders(*view, book.judul);
     // The keyword put in the search box stays with the tab, like any word searched in it.
     if (opening.sentencePageIndex != 0) {
         state.CurrentSearchKeyWord = opening.sentenceKeyword;

@@ -1,5 +1,6 @@
 #include "PdfView.h"
 
+#include "PageAccessible.h"
 #include "PageRenderQueue.h"
 #include "PageTextStore.h"
 
@@ -57,6 +58,8 @@ PdfView::PdfView(QWidget *parent)
     , m_renderer(new PageRenderQueue(this))
 {
     setObjectName(QStringLiteral("PDFView"));
+    // Screen readers read the page's text, not a picture of it.
+    installPageAccessibility();
     m_cache.setMaxCost(int(kCacheBytes));
     // Every pixel is painted here: the desk around the page, the page over it.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

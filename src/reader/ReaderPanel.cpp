@@ -1,6 +1,7 @@
 // The reader view's layout and the toolbar commands that act on the book of the active tab.
 #include "ReaderPanel.h"
 
+#include "PageAccessible.h"
 #include "PdfView.h"
 #include "ReaderToolbar.h"
 #include "core/BackgroundTask.h"
@@ -186,6 +187,9 @@ void TReaderPanel::PDFViewPageChange(int pageIndex)
     if (TReaderSettings *state = stateOf(slot)) {
         state->CurrentPage = text;
     }
+    if (PdfView *view = viewOf(slot)) {
+        announceToScreenReaders(*view, pageAnnouncement(pageIndex, view->pageCount()));
+    }
 }
 
 void TReaderPanel::applyZoom(PdfView &view, int index)
@@ -259,6 +263,9 @@ void TReaderPanel::PageControl1Change(int index)
         view->AutoPageChange = state->AutoPageChange;
         bar.CheckAutoPage->setChecked(state->AutoPageChange);
         view->viewport()->update();
+        if (const TDetailBook *book = bookOf(tabSheet(index))) {
+            announceToScreenReaders(*view, book->judul);
+        }
     } catch (const std::exception &failure) {
         showBox(BoxKind::Error, QStringLiteral("Error Exception #1336 : ") + QString::fromUtf8(failure.what()));
     }

@@ -1,0 +1,156 @@
+#include "PageAccessible.h"
+
+#include "PdfView.h"
+
+#include <QAccessibleEvent>
+
+#include <algorithm>
+
+namespace enarvi {
+namespace {
+
+// What was last announced (the view's accessible name) and where the screen reader's caret stands are kept
+// on the view itself, so they live and go with it.
+constexpr char kAnnouncement[] = "enarviAnnouncement";
+constexpr char kCaret[] = "enarviScreenReaderCaret";
+
+QAccessibleInterface *pageAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("enarvi::PdfView")) {
+        if (auto *view = qobject_cast<PdfView *>(object)) {
+            return new PageAccessible(view);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+PageAccessible::PageAccessible(PdfView *view)
+    : QAccessibleWidget(view, QAccessible::Document)
+{
+}
+
+PdfView *PageAccessible::view() const
+{
+    return static_cast<PdfView *>(widget());
+}
+
+QString PageAccessible::pageText() const
+{
+    const PdfView *shown = view();
+    return shown && shown->pageCount() > 0 ? shown->pageText(shown->pageIndex()) : QString();
+}
+
+QString PageAccessible::text(QAccessible::Text kind) const
+{
+    switch (kind) {
+    case QAccessible::Name: {
+        const PdfView *shown = view();
+        const QString announced = shown ? shown->property(kAnnouncement).toString() : QString();
+        if (!announced.isEmpty()) {
+            return announced;
+        }
+        return shown && shown->pageCount() > 0 ? pageAnnouncement(shown->pageIndex(), shown->pageCount())
+                                               : QAccessibleWidget::text(kind);
+    }
+    case QAccessible::Value:
+        return QString();
+    default:
+        return QAccessibleWidget::text(kind);
+    }
+}
+
+void *PageAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface) {
+        return static_cast<QAccessibleTextInterface *>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+}
+
+void PageAccessible::selection(int, int *startOffset, int *endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = 0;
+}
+
+int PageAccessible::cursorPosition() const
+{
+    return std::min(view() ? view()->property(kCaret).toInt() : 0, characterCount());
+}
+
+void PageAccessible::setCursorPosition(int position)
+{
+    if (!view()) {
+        return;
+    }
+    view()->setProperty(kCaret, std::clamp(position, 0, characterCount()));
+    QAccessibleTextCursorEvent moved(view(), cursorPosition());
+    QAccessible::updateAccessibility(&moved);
+}
+
+QString PageAccessible::text(int startOffset, int endOffset) const
+{
+    const QString page = pageText();
+    const int start = std::clamp(startOffset, 0, int(page.size()));
+    const int end = endOffset < 0 ? int(page.size()) : std::clamp(endOffset, start, int(page.size()));
+    return page.mid(start, end - start);
+}
+
+int PageAccessible::characterCount() const
+{
+    return int(pageText().size());
+}
+
+QRect PageAccessible::characterRect(int offset) const
+{
+    const PdfView *shown = view();
+    if (!shown || offset < 0 || offset >= characterCount()) {
+        return {};
+    }
+    const QList<QRectF> rects = shown->textRects(shown->pageIndex(), offset, 1);
+    if (rects.isEmpty()) {
+        return {};
+    }
+    const QRect onView = shown->geometry().pageToDevice(rects.first()).toAlignedRect();
+    return QRect(shown->viewport()->mapToGlobal(onView.topLeft()), onView.size());
+}
+
+int PageAccessible::offsetAtPoint(const QPoint &) const
+{
+    // Screen readers move through the text by its offsets; a point on the page names no offset here.
+    return -1;
+}
+
+QString PageAccessible::attributes(int offset, int *startOffset, int *endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    (void)offset;
+    return QString();
+}
+
+void installPageAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(pageAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void announceToScreenReaders(PdfView &view, const QString &announcement)
+{
+    view.setProperty(kAnnouncement, announcement);
+    view.setProperty(kCaret, 0);
+    QAccessibleEvent named(&view, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+}
+
+QString pageAnnouncement(int pageIndex, int pageCount)
+{
+    return QStringLiteral("Halaman %1 dari %2").arg(pageIndex + 1).arg(pageCount);
+}
+
+} // namespace enarvi
