@@ -27,7 +27,7 @@ endfunction()
 # unit tests get a core application, gui and e2e tests a widgets application ready for Qt WebEngine.
 # GUI and end-to-end tests need a display; `make test` runs ctest under xvfb-run.
 function(enarvi_add_test name)
-    cmake_parse_arguments(ARG "THREADS;ACCESSIBILITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS;ACCESSIBILITY;SPEECH" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     set(labels ${ARG_LABEL})
     if(ARG_THREADS)
         list(APPEND labels threads)
@@ -50,10 +50,14 @@ function(enarvi_add_test name)
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${run_folder})
     else()
         # A display of its own: windows of tests running side by side never cover each other. Tests of
-        # what screen readers meet run in an accessibility session of their own too.
+        # what screen readers meet run in an accessibility session of their own too, and tests of reading
+        # aloud with a speech engine of their own.
         set(session)
         if(ARG_ACCESSIBILITY)
-            set(session ${PROJECT_SOURCE_DIR}/scripts/accessibility-session)
+            list(APPEND session ${PROJECT_SOURCE_DIR}/scripts/accessibility-session)
+        endif()
+        if(ARG_SPEECH)
+            list(APPEND session ${PROJECT_SOURCE_DIR}/scripts/speech-session)
         endif()
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-display ${session} $<TARGET_FILE:${name}>
                  WORKING_DIRECTORY ${run_folder})

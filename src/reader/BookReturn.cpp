@@ -1,6 +1,7 @@
 // Returning a book by hand, the uploads of its documents, and freeing everything an open book holds.
 #include "DocumentDelivery.h"
 #include "PdfView.h"
+#include "ReadAloud.h"
 #include "ReaderPanel.h"
 #include "ReaderToolbar.h"
 #include "core/BackgroundTask.h"
@@ -73,6 +74,9 @@ void TReaderPanel::takeApart(int slot, const QString &contentId)
 {
     QWidget *sheet = tabSheet(slot);
     if (PdfView *view = viewOf(slot)) {
+        if (m_readAloud->view() == view) {
+            m_readAloud->stop();
+        }
         view->close();
         // Now, not later: the slot must read as free at once, and the timers go with the view.
         delete view;

@@ -165,6 +165,7 @@ void PdfView::setPageIndex(int index)
     m_selectionRects.clear();
     m_selectionStart = -1;
     m_selectionLength = 0;
+    m_spoken.clear();
     updateScrollBars();
     renderShownPageNow();
     updateHighlights();
@@ -442,11 +443,13 @@ void PdfView::paintEvent(QPaintEvent *)
             painter.fillRect(where.pageToDevice(rect), QColor(51, 153, 255, 90));
         }
     }
-    if (!m_highlights.isEmpty()) {
+    if (!m_highlights.isEmpty() || !m_spoken.isEmpty()) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-        for (const QRectF &rect : m_highlights) {
-            painter.fillRect(where.pageToDevice(rect), QColor(255, 235, 59));
+        for (const QList<QRectF> *marks : {&m_highlights, &m_spoken}) {
+            for (const QRectF &rect : *marks) {
+                painter.fillRect(where.pageToDevice(rect), QColor(255, 235, 59));
+            }
         }
         painter.restore();
     }
@@ -674,6 +677,12 @@ void PdfView::clearHighlight()
 {
     m_highlightText.clear();
     m_highlights.clear();
+    viewport()->update();
+}
+
+void PdfView::markSpokenRange(int start, int length)
+{
+    m_spoken = start < 0 || length <= 0 || pageCount() == 0 ? QList<QRectF>() : textRects(m_page, start, length);
     viewport()->update();
 }
 

@@ -68,6 +68,10 @@ public:
     void highlight(const QString &text, bool matchCase, bool wholeWords);
     void clearHighlight();
     [[nodiscard]] QList<QRectF> highlightRects() const { return m_highlights; }
+    // Marks one character range of the page on display the way search hits are marked (the sentence
+    // being read aloud); a page turn or a negative start takes the mark away.
+    void markSpokenRange(int start, int length);
+    [[nodiscard]] QList<QRectF> spokenRects() const { return m_spoken; }
 
     // Text selection by dragging the mouse (off by default). The selection is on the page on display.
     void setTextSelectionEnabled(bool enabled);
@@ -164,6 +168,7 @@ private:
     bool m_highlightCase = false;
     bool m_highlightWords = false;
     QList<QRectF> m_highlights;
+    QList<QRectF> m_spoken;
     bool m_pressed = false;
     QPoint m_pressPosition;
     bool m_selecting = false;

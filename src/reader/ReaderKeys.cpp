@@ -25,7 +25,7 @@ const QString kReaderKeysHelp = QStringLiteral(
     "Tombol papan ketik: Home / End halaman pertama / terakhir; Spasi / Shift+Spasi halaman berikutnya / "
     "sebelumnya; Ctrl+F kotak pencarian; F3 / Shift+F3 hasil berikutnya / sebelumnya; Ctrl+Plus / Ctrl+Minus / "
     "Ctrl+0 (atau Ctrl+roda tetikus) perbesaran; Ctrl+Tab / Ctrl+Shift+Tab buku berikutnya / sebelumnya; Esc keluar "
-    "dari alat anotasi.");
+    "dari alat anotasi; F8 Baca Nyaring mulai / berhenti, Shift+F8 jeda / lanjutkan.");
 
 void TReaderPanel::installKeys()
 {

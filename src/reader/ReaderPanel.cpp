@@ -3,6 +3,7 @@
 
 #include "PageAccessible.h"
 #include "PdfView.h"
+#include "ReadAloud.h"
 #include "ReaderToolbar.h"
 #include "core/BackgroundTask.h"
 #include "core/FreedMemory.h"
@@ -66,6 +67,7 @@ TReaderPanel::TReaderPanel(std::shared_ptr<TOrveloLib> lib, QWidget *parent)
     connect(bar.edSearch, &QLineEdit::textChanged, this, &TReaderPanel::edSearchChange);
     m_setClipboardText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     installKeys();
+    installReadAloud();
     m_toolbar->setBookShown(false);
     m_giveBackMemory = new QTimer(this);
     m_giveBackMemory->setSingleShot(true);
@@ -265,6 +267,10 @@ void TReaderPanel::PageControl1Change(int index)
         view->viewport()->update();
         if (const TDetailBook *book = bookOf(tabSheet(index))) {
             announceToScreenReaders(*view, book->judul);
+        }
+        // Reading aloud stays with its own book.
+        if (m_readAloud->view() && m_readAloud->view() != view) {
+            m_readAloud->stop();
         }
     } catch (const std::exception &failure) {
         showBox(BoxKind::Error, QStringLiteral("Error Exception #1336 : ") + QString::fromUtf8(failure.what()));

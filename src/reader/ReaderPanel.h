@@ -23,6 +23,7 @@ namespace enarvi {
 
 class BackgroundTask;
 class PdfView;
+class ReadAloud;
 class ReaderToolbar;
 class TOrveloLib;
 
@@ -59,6 +60,7 @@ public:
     ~TReaderPanel() override;
 
     [[nodiscard]] ReaderToolbar &toolbar() const { return *m_toolbar; }
+    [[nodiscard]] ReadAloud &readAloud() const { return *m_readAloud; }
     [[nodiscard]] QTabWidget *pageControl() const { return m_bookTabs; }
     [[nodiscard]] QWidget *tabSheet(int slot) const { return m_tabSheets.at(size_t(slot)); }
 
@@ -142,6 +144,11 @@ private:
                                               const QString &copies) const;
     // The member is reading: a pointer movement over the book, or a key the reader handles.
     void noteActivity();
+    // Reading aloud: the toolbar's button, its menu and keys, the pace kept for the member.
+    void installReadAloud();
+    void toggleReadAloud(bool on);
+    void pauseOrResumeReading();
+    [[nodiscard]] QString readingPaceKey() const;
     void startSearch(int direction);
     [[nodiscard]] int slotOf(const QString &sheetName) const;
     // The page box: the page number, "/" and the book's total as text (at opening, the service's value as
@@ -153,6 +160,7 @@ private:
 
     std::shared_ptr<TOrveloLib> m_lib;
     ReaderToolbar *m_toolbar = nullptr;
+    ReadAloud *m_readAloud = nullptr;
     QTabWidget *m_bookTabs = nullptr;
     std::array<QWidget *, 3> m_tabSheets{};
     int m_tickInterval = 1000;

@@ -2,12 +2,14 @@
 
 #include "GlyphButton.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -62,6 +64,35 @@ ReaderToolbar::ReaderToolbar(QWidget *parent)
     btnReturn =
         glyphButton(group, QStringLiteral("btnReturn"), 0xF00C, 15, QStringLiteral("Tutup Buku Dan Kembalikan Ke Rak"));
     place(btnReturn, 40, 33);
+
+    group = addGroup(QStringLiteral("Baca Nyaring"), {117, 8}, {109, 6, 95, 58}, false);
+    readAloudButton =
+        glyphButton(group, QStringLiteral("btnReadAloud"), 0xF028, 15,
+                    QStringLiteral("Baca Nyaring: bacakan halaman ini (F8; jeda Shift+F8)"), QSize(40, 25));
+    readAloudButton->setAccessibleName(QStringLiteral("Baca Nyaring"));
+    readAloudButton->setCheckable(true);
+    readAloudButton->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *readingMenu = new QMenu(readAloudButton);
+    pauseReadingAction = readingMenu->addAction(QStringLiteral("Jeda / Lanjutkan"));
+    pauseReadingAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    pauseReadingAction->setShortcutVisibleInContextMenu(true);
+    readingMenu->addSection(QStringLiteral("Kecepatan"));
+    readingPaceGroup = new QActionGroup(readingMenu);
+    const std::pair<const char *, double> paces[] = {
+        {"Pelan", -0.5}, {"Biasa", 0.0}, {"Cepat", 0.5}, {"Sangat cepat", 1.0}};
+    for (const auto &[name, rate] : paces) {
+        QAction *pace = readingMenu->addAction(QString::fromUtf8(name));
+        pace->setCheckable(true);
+        pace->setData(rate);
+        pace->setChecked(rate == 0.0);
+        readingPaceGroup->addAction(pace);
+    }
+    readingMenu->addSeparator();
+    markSentenceAction = readingMenu->addAction(QStringLiteral("Tandai kalimat yang dibaca"));
+    markSentenceAction->setCheckable(true);
+    markSentenceAction->setChecked(true);
+    readAloudButton->setMenu(readingMenu);
+    place(readAloudButton, 128, 33);
 
     group = addGroup(QStringLiteral("Info Buku"), {340, 9}, {332, 6, 73, 58}, true);
     btnInfo = glyphButton(group, QStringLiteral("btnInfo"), 0xF129, 16, QStringLiteral("Info Buku dan Daftar Pustaka"));
@@ -223,6 +254,17 @@ void ReaderToolbar::setBookShown(bool shown)
                                           btnTextSelect, AnnotView, btnAnnotHighlight, btnAnnotRect, btnAnnotPen,
                                           btnAnnotText, btnAnnotDelete, edSearch, btnSearchPrevious, btnSearchNext}) {
         control->setEnabled(shown);
+    }
+    readAloudButton->setEnabled(shown && m_readAloudAvailable);
+}
+
+void ReaderToolbar::setReadAloudAvailable(bool available, const QString &reason)
+{
+    m_readAloudAvailable = available;
+    readAloudButton->setEnabled(available && btnReturn->isEnabled());
+    if (!available) {
+        readAloudButton->setToolTip(reason);
+        readAloudButton->setAccessibleDescription(reason);
     }
 }
 

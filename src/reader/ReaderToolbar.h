@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QAction;
+class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -29,9 +31,17 @@ public:
     // With no book shown the controls that need one are disabled and show nothing of the last book (its
     // page, its search word, its tools).
     void setBookShown(bool shown);
+    // Reading aloud is offered where speech can be used; elsewhere its button stays in view, disabled,
+    // and says what to install.
+    void setReadAloudAvailable(bool available, const QString &reason);
 
     QToolButton *btnReturn = nullptr;
     QToolButton *btnInfo = nullptr;
+    // "Baca Nyaring": checked while the book is read aloud; its menu pauses, sets the pace and the marking.
+    QToolButton *readAloudButton = nullptr;
+    QAction *pauseReadingAction = nullptr;
+    QAction *markSentenceAction = nullptr;
+    QActionGroup *readingPaceGroup = nullptr;
     QComboBox *cmbZoom = nullptr;
     QCheckBox *CheckAutoPage = nullptr;
     QToolButton *btnPrevious = nullptr;
@@ -65,6 +75,7 @@ private:
     // The page box's text is never smaller than this.
     static constexpr int kPageBoxPixelSize = 12;
     int m_pageBoxPixelSize = kPageBoxPixelSize;
+    bool m_readAloudAvailable = false;
 };
 
 } // namespace enarvi

@@ -1,0 +1,217 @@
+#include "ReadAloud.h"
+
+#include "PdfView.h"
+
+#include <QLocale>
+#include <QTextBoundaryFinder>
+#include <QTextToSpeech>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace enarvi {
+namespace {
+
+const QString kInstallHint = QStringLiteral(
+    "Baca Nyaring memerlukan mesin suara dengan suara bahasa Indonesia. Di Linux pasang speech-dispatcher dan "
+    "speech-dispatcher-espeak-ng; di Windows tambahkan suara bahasa Indonesia di pengaturan Ucapan.");
+
+bool isIndonesian(const QLocale &locale)
+{
+    return locale.language() == QLocale::Indonesian;
+}
+
+} // namespace
+
+QList<SpokenSentence> sentencesOf(const QString &pageText)
+{
+    QList<SpokenSentence> sentences;
+    // A page's text breaks at the end of every printed line, which the language's rules would take for
+    // the end of a sentence: lines are joined (offsets unchanged) and only punctuation ends a sentence.
+    QString joined = pageText;
+    joined.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, joined);
+    qsizetype start = 0;
+    while (start < pageText.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end < 0) {
+            end = pageText.size();
+        }
+        // A sentence is said without the blanks around it, and marked where its words are.
+        qsizetype first = start;
+        qsizetype last = end;
+        while (first < last && pageText.at(first).isSpace()) {
+            ++first;
+        }
+        while (last > first && pageText.at(last - 1).isSpace()) {
+            --last;
+        }
+        if (last > first) {
+            const QString said = pageText.mid(first, last - first).simplified();
+            if (std::any_of(said.begin(), said.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
+                sentences.append({int(first), int(last - first), said});
+            }
+        }
+        start = end;
+    }
+    return sentences;
+}
+
+ReadAloud::ReadAloud(QObject *parent)
+    : QObject(parent)
+{
+    if (QTextToSpeech::availableEngines().isEmpty()) {
+        m_unavailable = kInstallHint;
+        return;
+    }
+    m_engine = new QTextToSpeech(this);
+    if (m_engine->state() == QTextToSpeech::Error) {
+        m_unavailable = kInstallHint;
+        return;
+    }
+    const QList<QLocale> locales = m_engine->availableLocales();
+    const auto indonesian = std::find_if(locales.begin(), locales.end(), isIndonesian);
+    if (indonesian == locales.end()) {
+        m_unavailable = kInstallHint;
+        return;
+    }
+    m_engine->setLocale(*indonesian);
+    connect(m_engine, &QTextToSpeech::stateChanged, this, &ReadAloud::engineStateChanged);
+}
+
+ReadAloud::~ReadAloud() = default;
+
+void ReadAloud::start(PdfView &view)
+{
+    if (!isAvailable()) {
+        return;
+    }
+    stop();
+    m_view = &view;
+    connect(&view, &PdfView::pageChanged, this, &ReadAloud::pageTurnedByMember);
+    loadPage(view.pageIndex());
+    speakCurrent();
+}
+
+void ReadAloud::stop()
+{
+    if (!m_view) {
+        return;
+    }
+    PdfView *view = m_view;
+    m_view = nullptr;
+    m_paused = false;
+    m_sentenceOut = false;
+    disconnect(view, &PdfView::pageChanged, this, &ReadAloud::pageTurnedByMember);
+    view->markSpokenRange(-1, 0);
+    if (m_engine) {
+        m_engine->stop();
+    }
+    Q_EMIT stopped();
+}
+
+void ReadAloud::pause()
+{
+    if (m_view && !m_paused && m_engine) {
+        m_paused = true;
+        m_engine->pause();
+    }
+}
+
+void ReadAloud::resume()
+{
+    if (!m_view || !m_paused || !m_engine) {
+        return;
+    }
+    m_paused = false;
+    if (m_engine->state() == QTextToSpeech::Paused) {
+        m_engine->resume();
+    } else if (!m_sentenceOut) {
+        speakCurrent();
+    }
+}
+
+void ReadAloud::setRate(double rate)
+{
+    if (m_engine) {
+        m_engine->setRate(std::clamp(rate, -1.0, 1.0));
+    }
+}
+
+double ReadAloud::rate() const
+{
+    return m_engine ? m_engine->rate() : 0.0;
+}
+
+void ReadAloud::setMarking(bool marking)
+{
+    m_marking = marking;
+    if (m_view && !marking) {
+        m_view->markSpokenRange(-1, 0);
+    }
+}
+
+void ReadAloud::loadPage(int page)
+{
+    m_page = page;
+    m_sentences = sentencesOf(m_view->pageText(page));
+    m_index = 0;
+}
+
+void ReadAloud::speakCurrent()
+{
+    if (!m_view || m_paused) {
+        return;
+    }
+    // Past the page's last sentence (or a page without text): the next page, until the book ends.
+    while (m_index >= m_sentences.size()) {
+        if (m_page + 1 >= m_view->pageCount()) {
+            stop();
+            return;
+        }
+        const int next = m_page + 1;
+        m_page = next; // before the turn, so that it is not taken for the member's own
+        m_view->setPageIndex(next);
+        loadPage(next);
+    }
+    const SpokenSentence &sentence = m_sentences.at(m_index);
+    if (m_marking) {
+        m_view->markSpokenRange(sentence.start, sentence.length);
+    }
+    m_sentenceOut = true;
+    m_heardSpeaking = false;
+    Q_EMIT sentenceStarted(m_page, sentence.start, sentence.length);
+    m_engine->say(sentence.text);
+}
+
+void ReadAloud::engineStateChanged(QTextToSpeech::State state)
+{
+    // The state each change reports, not the engine's state by the time the change arrives: a short
+    // sentence may be over already.
+    if (state == QTextToSpeech::Speaking) {
+        m_heardSpeaking = true;
+        return;
+    }
+    // A "ready" that belongs to a stop, not to the end of the sentence given, is not the sentence's end.
+    if (!m_view || state != QTextToSpeech::Ready || !m_sentenceOut || !m_heardSpeaking) {
+        return;
+    }
+    // The sentence has been said; the next one comes after the engine has settled.
+    m_sentenceOut = false;
+    ++m_index;
+    QTimer::singleShot(0, this, &ReadAloud::speakCurrent);
+}
+
+void ReadAloud::pageTurnedByMember(int page)
+{
+    if (!m_view || page == m_page) {
+        return;
+    }
+    // The member turned the page while it was being read: reading goes on from the top of that page.
+    m_sentenceOut = false;
+    m_engine->stop();
+    loadPage(page);
+    QTimer::singleShot(0, this, &ReadAloud::speakCurrent);
+}
+
+} // namespace enarvi

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextToSpeech>
+
+namespace enarvi {
+
+class PdfView;
+
+// One sentence of a page's text: where it starts in the page text, how long it is, and what is said.
+struct SpokenSentence
+{
+    int start = 0;
+    int length = 0;
+    QString text;
+
+    friend bool operator==(const SpokenSentence &, const SpokenSentence &) = default;
+};
+
+// A page's text cut into sentences as the language's rules cut them, blank ones left out.
+QList<SpokenSentence> sentencesOf(const QString &pageText);
+
+// Reading a book aloud in the system's Indonesian voice: sentence by sentence from the page on display,
+// marking the sentence being read on the page, and on to the next page at the end of one.
+class ReadAloud final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReadAloud)
+
+public:
+    explicit ReadAloud(QObject *parent = nullptr);
+    ~ReadAloud() override;
+
+    // Whether speech can be used here: an engine with an Indonesian voice. When not, why, and what to
+    // install, for the control's tooltip.
+    [[nodiscard]] bool isAvailable() const { return m_unavailable.isEmpty(); }
+    [[nodiscard]] QString unavailableReason() const { return m_unavailable; }
+
+    void start(PdfView &view);
+    void stop();
+    void pause();
+    void resume();
+    [[nodiscard]] bool isReading() const { return m_view != nullptr; }
+    [[nodiscard]] bool isPaused() const { return m_paused; }
+    [[nodiscard]] PdfView *view() const { return m_view; }
+
+    // From -1 (slow) through 0 (the voice's own pace) to 1 (the fastest the engine speaks).
+    void setRate(double rate);
+    [[nodiscard]] double rate() const;
+    void setMarking(bool marking);
+    [[nodiscard]] bool marking() const { return m_marking; }
+
+    // The engine as it stands (tests and the benchmark wait on it).
+    [[nodiscard]] QTextToSpeech *engine() const { return m_engine; }
+
+Q_SIGNALS:
+    // A sentence was handed to the engine: on which page, and where in its text.
+    void sentenceStarted(int page, int start, int length);
+    // Reading stopped: asked to, the book was closed, or the book's last sentence was read.
+    void stopped();
+
+private:
+    void loadPage(int page);
+    void speakCurrent();
+    void engineStateChanged(QTextToSpeech::State state);
+    void pageTurnedByMember(int page);
+
+    QTextToSpeech *m_engine = nullptr;
+    QString m_unavailable;
+    QPointer<PdfView> m_view;
+    int m_page = 0;
+    QList<SpokenSentence> m_sentences;
+    int m_index = 0;
+    bool m_paused = false;
+    bool m_marking = true;
+    // The engine was given a sentence and has not yet finished it.
+    bool m_sentenceOut = false;
+    bool m_heardSpeaking = false;
+};
+
+} // namespace enarvi

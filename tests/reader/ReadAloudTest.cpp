@@ -1,0 +1,197 @@
+// Reading aloud with the real speech engine (speech-dispatcher and espeak-ng's Indonesian voice, run by
+// scripts/speech-session with its sound going nowhere), in the real reader with a real book.
+#include "reader/ReadAloud.h"
+
+#include "DemoCatalog.h"
+#include "DemoPdf.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestEnvironment.h"
+#include "reader/PdfView.h"
+#include "reader/ReaderPanel.h"
+#include "reader/ReaderToolbar.h"
+#include "service/OrveloLib.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextToSpeech>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace enarvi {
+namespace {
+
+TEST(Sentences, aPageIsCutWhereItsSentencesEnd)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        QStringList said;
+        QList<int> starts;
+    } cases[] = {
+        {"three kinds of end",
+         QStringLiteral("Satu dua. Tiga? Empat!"),
+         {QStringLiteral("Satu dua."), QStringLiteral("Tiga?"), QStringLiteral("Empat!")},
+         {0, 10, 16}},
+        {"a line break inside a sentence",
+         QStringLiteral("  Kunang-kunang\nterbang. Lalu pergi"),
+         {QStringLiteral("Kunang-kunang terbang."), QStringLiteral("Lalu pergi")},
+         {2, 25}},
+        {"blanks and lone marks say nothing", QStringLiteral(" \n ... \n"), {}, {}},
+        {"empty page", QString(), {}, {}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QList<SpokenSentence> sentences = sentencesOf(row.text);
+        QStringList said;
+        QList<int> starts;
+        for (const SpokenSentence &sentence : sentences) {
+            said << sentence.text;
+            starts << sentence.start;
+            EXPECT_EQ(row.text.mid(sentence.start, sentence.length).simplified(), sentence.text) << "marked as said";
+        }
+        EXPECT_EQ(said, row.said);
+        EXPECT_EQ(starts, row.starts);
+    }
+}
+
+// Without a speech engine to talk to, the control stays in view, disabled, and says what to install.
+TEST(ReadAloudWithoutSpeech, theButtonIsDisabledAndSaysWhatToInstall)
+{
+    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
+    qputenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/enarvi/speechd.sock");
+    qputenv("SPEECHD_NO_AUTOSPAWN", "1");
+    test::TemporaryDataHome home;
+    auto lib = std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9"});
+    {
+        TReaderPanel reader{lib};
+        reader.toolbar().setBookShown(true);
+        EXPECT_FALSE(reader.readAloud().isAvailable());
+        EXPECT_TRUE(reader.toolbar().readAloudButton->isVisibleTo(&reader));
+        EXPECT_FALSE(reader.toolbar().readAloudButton->isEnabled());
+        EXPECT_TRUE(reader.toolbar().readAloudButton->toolTip().contains(QStringLiteral("speech-dispatcher")));
+        reader.toolbar().readAloudButton->click();
+        EXPECT_FALSE(reader.readAloud().isReading());
+    }
+    qunsetenv("SPEECHD_NO_AUTOSPAWN");
+    qputenv("SPEECHD_ADDRESS", address);
+}
+
+QByteArray book(const char *id)
+{
+    static const demo::DemoCatalog catalog(ENARVI_DEMO_CATALOG);
+    return QByteArray::fromStdString(demo::renderBookPdf(catalog, *catalog.book(id)));
+}
+
+class ReadingAloud : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_reader.resize(1280, 900);
+        m_reader.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_reader));
+        ASSERT_TRUE(m_reader.readAloud().isAvailable()) << "no speech engine: run under scripts/speech-session. "
+                                                        << m_reader.readAloud().unavailableReason().toStdString();
+        const Json detail = {{"code", "200"}, {"data", {{"id", "1005"}, {"judul", "Buku"}, {"halaman_total", 20}}}};
+        const Json permission = {{"code", "200"}, {"id_baca", "loan-1005"}, {"page_index", 0}};
+        BookOpening opening;
+        opening.bytes = book("1005");
+        ASSERT_TRUE(m_reader.openGrantedBook(detail, permission, opening));
+        m_view = m_reader.viewOf(m_reader.activeSlot());
+    }
+
+    ReaderToolbar &bar() { return m_reader.toolbar(); }
+
+    test::TemporaryDataHome m_home;
+    test::ScriptedMessageBoxes m_boxes;
+    std::shared_ptr<TOrveloLib> m_lib =
+        std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9", .prepareDataFolder = true});
+    TReaderPanel m_reader{m_lib};
+    PdfView *m_view = nullptr;
+};
+
+TEST_F(ReadingAloud, sentenceBySentenceMarkedThenOnToTheNextPageUntilReturned)
+{
+    ReadAloud &reading = m_reader.readAloud();
+    QSignalSpy sentences(&reading, &ReadAloud::sentenceStarted);
+    QSignalSpy stopped(&reading, &ReadAloud::stopped);
+    QSignalSpy states(reading.engine(), &QTextToSpeech::stateChanged);
+    m_view->setPageIndex(6);
+    const QList<SpokenSentence> onPage = sentencesOf(m_view->pageText(6));
+    ASSERT_GE(onPage.size(), 2);
+
+    ASSERT_TRUE(bar().readAloudButton->isEnabled());
+    bar().readAloudButton->click();
+    ASSERT_TRUE(bar().readAloudButton->isChecked());
+    ASSERT_GE(sentences.size(), 1);
+    EXPECT_EQ(sentences[0], (QList<QVariant>{6, onPage[0].start, onPage[0].length}));
+    EXPECT_FALSE(m_view->spokenRects().isEmpty()) << "the sentence being read is marked";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reading.engine()->state() == QTextToSpeech::Speaking; }, 10000));
+
+    // The engine says each sentence and is ready again; the mark moves on with it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentences.size() >= 2; }, 20000));
+    EXPECT_EQ(sentences[1], (QList<QVariant>{6, onPage[1].start, onPage[1].length}));
+
+    // At the page's end, the next page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->pageIndex() == 7; }, 60000))
+        << sentences.size() << " of " << onPage.size()
+        << " sentences started; last: " << onPage.last().text.toStdString() << " state "
+        << int(reading.engine()->state()) << " states seen " << states.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentences.last().at(0).toInt() == 7; }, 10000));
+
+    // Paused, nothing new is said; resumed, it goes on.
+    bar().pauseReadingAction->trigger();
+    ASSERT_TRUE(reading.isPaused());
+    QTest::qWait(300);
+    const qsizetype whilePaused = sentences.size();
+    QTest::qWait(700);
+    EXPECT_EQ(sentences.size(), whilePaused);
+    bar().pauseReadingAction->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentences.size() > whilePaused; }, 20000));
+
+    // Returning the book stops reading, and the button comes up.
+    m_boxes.answerNext(BoxAnswer::Yes);
+    bar().btnReturn->click();
+    ASSERT_FALSE(m_reader.hasOpenBook());
+    EXPECT_GE(stopped.size(), 1);
+    EXPECT_FALSE(reading.isReading());
+    EXPECT_FALSE(bar().readAloudButton->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reading.engine()->state() == QTextToSpeech::Ready; }, 10000));
+}
+
+TEST_F(ReadingAloud, thePaceIsKeptForTheMemberAndMarkingCanBeTurnedOff)
+{
+    ReadAloud &reading = m_reader.readAloud();
+    for (QAction *pace : bar().readingPaceGroup->actions()) {
+        if (pace->data().toDouble() == 1.0) {
+            pace->trigger();
+        }
+    }
+    bar().markSentenceAction->setChecked(false);
+    bar().readAloudButton->click();
+    EXPECT_DOUBLE_EQ(reading.rate(), 1.0) << "the fastest the engine speaks";
+    EXPECT_TRUE(m_view->spokenRects().isEmpty()) << "no mark when marking is off";
+    bar().readAloudButton->click();
+    EXPECT_FALSE(reading.isReading());
+
+    // Another reader panel for the same member: the pace chosen before.
+    TReaderPanel again{m_lib};
+    for (QAction *pace : again.toolbar().readingPaceGroup->actions()) {
+        pace->setChecked(pace->data().toDouble() == 0.0);
+    }
+    const Json detail = {{"code", "200"}, {"data", {{"id", "1002"}, {"judul", "Dua"}, {"halaman_total", 25}}}};
+    const Json permission = {{"code", "200"}, {"id_baca", "loan-1002"}, {"page_index", 0}};
+    BookOpening opening;
+    opening.bytes = book("1002");
+    ASSERT_TRUE(again.openGrantedBook(detail, permission, opening));
+    again.toolbar().readAloudButton->click();
+    EXPECT_DOUBLE_EQ(again.readAloud().rate(), 1.0);
+    again.toolbar().readAloudButton->click();
+}
+
+} // namespace
+} // namespace enarvi
