@@ -2,8 +2,7 @@
 // document items and page-space coordinates, erasing, notes and the colour window.
 #include "annotations/AnnotationTools.h"
 
-#include "DemoCatalog.h"
-#include "DemoPdf.h"
+#include "DemoBookInReader.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
 #include "annotations/AnnotSettings.h"
@@ -34,12 +33,6 @@
 namespace enarvi {
 namespace {
 
-QByteArray book(const char *id)
-{
-    static const demo::DemoCatalog catalog(ENARVI_DEMO_CATALOG);
-    return QByteArray::fromStdString(demo::renderBookPdf(catalog, *catalog.book(id)));
-}
-
 class AnnotationToolsTest : public ::testing::Test
 {
 protected:
@@ -53,15 +46,7 @@ protected:
     // Opens a book from memory as a granted loan does, with saved annotations when given.
     PdfView &open(const char *id, const std::string &savedAnnotations = {})
     {
-        const Json detail = {{"code", "200"}, {"data", {{"id", id}, {"judul", "Buku"}, {"halaman_total", 20}}}};
-        const Json permission = {{"code", "200"}, {"id_baca", std::string("loan-") + id}, {"page_index", 0}};
-        BookOpening opening;
-        opening.bytes = book(id);
-        if (!savedAnnotations.empty()) {
-            opening.saved.state = SavedAnnotations::State::Fetched;
-            opening.saved.bytes = QByteArray::fromStdString(savedAnnotations);
-        }
-        EXPECT_TRUE(m_reader.openGrantedBook(detail, permission, opening));
+        EXPECT_TRUE(test::openDemoBook(m_reader, id, "Buku", 20, savedAnnotations));
         PdfView &view = *m_reader.viewOf(m_reader.activeSlot());
         view.setPageIndex(6);
         EXPECT_TRUE(QTest::qWaitFor([&] { return view.isRendered(6); }, 10000));

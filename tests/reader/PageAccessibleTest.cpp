@@ -2,8 +2,7 @@
 // accessibility layer, read by words, and one announcement per page turn, opening and tab change.
 #include "reader/PageAccessible.h"
 
-#include "DemoCatalog.h"
-#include "DemoPdf.h"
+#include "DemoBookInReader.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
 #include "reader/PdfView.h"
@@ -18,12 +17,6 @@
 
 namespace enarvi {
 namespace {
-
-QByteArray book(const char *id)
-{
-    static const demo::DemoCatalog catalog(ENARVI_DEMO_CATALOG);
-    return QByteArray::fromStdString(demo::renderBookPdf(catalog, *catalog.book(id)));
-}
 
 // The names screen readers were told, per object, in order.
 std::vector<std::pair<QObject *, QString>> &namesTold()
@@ -58,11 +51,7 @@ protected:
 
     PdfView &open(const char *id, const char *title)
     {
-        const Json detail = {{"code", "200"}, {"data", {{"id", id}, {"judul", title}, {"halaman_total", 20}}}};
-        const Json permission = {{"code", "200"}, {"id_baca", std::string("loan-") + id}, {"page_index", 0}};
-        BookOpening opening;
-        opening.bytes = book(id);
-        EXPECT_TRUE(m_reader.openGrantedBook(detail, permission, opening));
+        EXPECT_TRUE(test::openDemoBook(m_reader, id, title, 20));
         return *m_reader.viewOf(m_reader.activeSlot());
     }
 

@@ -2,8 +2,7 @@
 // scripts/speech-session with its sound going nowhere), in the real reader with a real book.
 #include "reader/ReadAloud.h"
 
-#include "DemoCatalog.h"
-#include "DemoPdf.h"
+#include "DemoBookInReader.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestEnvironment.h"
 #include "reader/PdfView.h"
@@ -80,12 +79,6 @@ TEST(ReadAloudWithoutSpeech, theButtonIsDisabledAndSaysWhatToInstall)
     qputenv("SPEECHD_ADDRESS", address);
 }
 
-QByteArray book(const char *id)
-{
-    static const demo::DemoCatalog catalog(ENARVI_DEMO_CATALOG);
-    return QByteArray::fromStdString(demo::renderBookPdf(catalog, *catalog.book(id)));
-}
-
 class ReadingAloud : public ::testing::Test
 {
 protected:
@@ -96,11 +89,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_reader));
         ASSERT_TRUE(m_reader.readAloud().isAvailable()) << "no speech engine: run under scripts/speech-session. "
                                                         << m_reader.readAloud().unavailableReason().toStdString();
-        const Json detail = {{"code", "200"}, {"data", {{"id", "1005"}, {"judul", "Buku"}, {"halaman_total", 20}}}};
-        const Json permission = {{"code", "200"}, {"id_baca", "loan-1005"}, {"page_index", 0}};
-        BookOpening opening;
-        opening.bytes = book("1005");
-        ASSERT_TRUE(m_reader.openGrantedBook(detail, permission, opening));
+        ASSERT_TRUE(test::openDemoBook(m_reader, "1005", "Buku", 20));
         m_view = m_reader.viewOf(m_reader.activeSlot());
     }
 
@@ -183,11 +172,7 @@ TEST_F(ReadingAloud, thePaceIsKeptForTheMemberAndMarkingCanBeTurnedOff)
     for (QAction *pace : again.toolbar().readingPaceGroup->actions()) {
         pace->setChecked(pace->data().toDouble() == 0.0);
     }
-    const Json detail = {{"code", "200"}, {"data", {{"id", "1002"}, {"judul", "Dua"}, {"halaman_total", 25}}}};
-    const Json permission = {{"code", "200"}, {"id_baca", "loan-1002"}, {"page_index", 0}};
-    BookOpening opening;
-    opening.bytes = book("1002");
-    ASSERT_TRUE(again.openGrantedBook(detail, permission, opening));
+    ASSERT_TRUE(test::openDemoBook(again, "1002", "Dua", 25));
     again.toolbar().readAloudButton->click();
     EXPECT_DOUBLE_EQ(again.readAloud().rate(), 1.0);
     again.toolbar().readAloudButton->click();
