@@ -112,10 +112,14 @@ void ReadAloud::stop()
 
 void ReadAloud::pause()
 {
-    if (m_view && !m_paused && m_engine) {
-        m_paused = true;
-        m_engine->pause();
+    if (!m_view || m_paused || !m_engine) {
+        return;
     }
+    // The sentence under way is stopped and said again from its start on resuming: engines differ in
+    // whether a paused sentence can be resumed, and one paused at its very end may never finish.
+    m_paused = true;
+    m_sentenceOut = false;
+    m_engine->stop();
 }
 
 void ReadAloud::resume()
@@ -124,11 +128,7 @@ void ReadAloud::resume()
         return;
     }
     m_paused = false;
-    if (m_engine->state() == QTextToSpeech::Paused) {
-        m_engine->resume();
-    } else if (!m_sentenceOut) {
-        speakCurrent();
-    }
+    speakCurrent();
 }
 
 void ReadAloud::setRate(double rate)
