@@ -9,6 +9,7 @@
 #include "service/ServiceReply.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -86,8 +87,11 @@ protected:
     // Polls a script until it gives true (script effects that are animated or run later).
     bool becomes(const QString &script, int timeoutMs = 5000)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 50) {
-            if (eval(script).toBool()) {
+        // By the clock: a page that answers slowly must not stretch the wait by its answers' time.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
+            if (probe().eval(script, timeoutMs).toBool()) {
                 return true;
             }
             QTest::qWait(50);
@@ -689,7 +693,8 @@ TEST_F(PageFixture, buttonsKeepTheirColoursWhenFocusedPressedOrOpen)
         const QString atRest = looks(button.selector);
         eval(QStringLiteral("document.querySelector(%1).focus(); true").arg(jsonString(button.selector)));
         EXPECT_EQ(looks(button.selector), atRest) << "focused";
-        // Pressed by the pointer, released away from it so that nothing is called.
+        // Pressed by the pointer, and released where it was pressed: moving away first would drag a link,
+        // and a drag runs a loop of its own that only the window system's own pointer ends.
         const QVariantMap spot = eval(QStringLiteral("(function(){var r=document.querySelector(%1)"
                                                      ".getBoundingClientRect();return {x:r.left+r.width/2,"
                                                      "y:r.top+r.height/2};})()")
@@ -701,8 +706,8 @@ TEST_F(PageFixture, buttonsKeepTheirColoursWhenFocusedPressedOrOpen)
         QTest::mousePress(input(), Qt::LeftButton, Qt::NoModifier, centre);
         QTest::qWait(100);
         const QString pressed = looks(button.selector);
+        QTest::mouseRelease(input(), Qt::LeftButton, Qt::NoModifier, centre);
         QTest::mouseMove(input(), restingPointer);
-        QTest::mouseRelease(input(), Qt::LeftButton, Qt::NoModifier, restingPointer);
         // Under the pointer a button may show its hover shade; pressed it shows no Bootstrap one.
         EXPECT_FALSE(pressed.contains(QStringLiteral("rgb(40, 96, 144)")) ||
                      pressed.contains(QStringLiteral("rgb(68, 157, 68)")) ||
