@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "reader/PdfView.h"
 #include "reader/ReaderPanel.h"
+#include "reader/ReaderSettings.h"
 #include "reader/ReaderToolbar.h"
 #include "service/OrveloLib.h"
 
@@ -115,6 +116,9 @@ TEST_F(ReadingAloud, sentenceBySentenceMarkedThenOnToTheNextPageUntilReturned)
 
     ASSERT_TRUE(bar().readAloudButton->isEnabled());
     bar().readAloudButton->click();
+    // A member who listens is reading: the idle count starts over with each sentence.
+    TReaderSettings &loan = *m_reader.stateOf(m_reader.activeSlot());
+    loan.IdleTime = 1700;
     ASSERT_TRUE(bar().readAloudButton->isChecked());
     ASSERT_GE(sentences.size(), 1);
     EXPECT_EQ(sentences[0], (QList<QVariant>{6, onPage[0].start, onPage[0].length}));
@@ -124,6 +128,7 @@ TEST_F(ReadingAloud, sentenceBySentenceMarkedThenOnToTheNextPageUntilReturned)
     // The engine says each sentence and is ready again; the mark moves on with it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return sentences.size() >= 2; }, 20000));
     EXPECT_EQ(sentences[1], (QList<QVariant>{6, onPage[1].start, onPage[1].length}));
+    EXPECT_LT(loan.IdleTime, 10);
 
     // At the page's end, the next page.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->pageIndex() == 7; }, 60000))
