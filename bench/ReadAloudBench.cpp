@@ -36,7 +36,7 @@ void BM_ReadAloudToFirstSentence(benchmark::State &state)
     view.setPageIndex(6);
     (void)view.pageText(6);
     ReadAloud reading;
-    if (!reading.isAvailable()) {
+    if (!reading.prepareEngine()) {
         state.SkipWithError("no speech engine with an Indonesian voice: run under scripts/speech-session");
         return;
     }

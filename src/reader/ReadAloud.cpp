@@ -62,28 +62,33 @@ ReadAloud::ReadAloud(QObject *parent)
 {
     if (QTextToSpeech::availableEngines().isEmpty()) {
         m_unavailable = kInstallHint;
-        return;
+    }
+}
+
+bool ReadAloud::prepareEngine()
+{
+    if (m_engine || !isAvailable()) {
+        return isAvailable();
     }
     m_engine = new QTextToSpeech(this);
-    if (m_engine->state() == QTextToSpeech::Error) {
-        m_unavailable = kInstallHint;
-        return;
-    }
-    const QList<QLocale> locales = m_engine->availableLocales();
+    const QList<QLocale> locales =
+        m_engine->state() == QTextToSpeech::Error ? QList<QLocale>() : m_engine->availableLocales();
     const auto indonesian = std::find_if(locales.begin(), locales.end(), isIndonesian);
     if (indonesian == locales.end()) {
         m_unavailable = kInstallHint;
-        return;
+        return false;
     }
     m_engine->setLocale(*indonesian);
+    m_engine->setRate(m_rate);
     connect(m_engine, &QTextToSpeech::stateChanged, this, &ReadAloud::engineStateChanged);
+    return true;
 }
 
 ReadAloud::~ReadAloud() = default;
 
 void ReadAloud::start(PdfView &view)
 {
-    if (!isAvailable()) {
+    if (!prepareEngine()) {
         return;
     }
     stop();
@@ -133,14 +138,15 @@ void ReadAloud::resume()
 
 void ReadAloud::setRate(double rate)
 {
+    m_rate = std::clamp(rate, -1.0, 1.0);
     if (m_engine) {
-        m_engine->setRate(std::clamp(rate, -1.0, 1.0));
+        m_engine->setRate(m_rate);
     }
 }
 
 double ReadAloud::rate() const
 {
-    return m_engine ? m_engine->rate() : 0.0;
+    return m_engine ? m_engine->rate() : m_rate;
 }
 
 void ReadAloud::setMarking(bool marking)

@@ -34,10 +34,13 @@ public:
     explicit ReadAloud(QObject *parent = nullptr);
     ~ReadAloud() override;
 
-    // Whether speech can be used here: an engine with an Indonesian voice. When not, why, and what to
-    // install, for the control's tooltip.
+    // Whether speech can be used here: an engine with an Indonesian voice. Until the engine is made (on
+    // first use: connecting to it may start the system's speech service, which no start of the program
+    // should wait for) only the installed engines are known. When not, why, and what to install.
     [[nodiscard]] bool isAvailable() const { return m_unavailable.isEmpty(); }
     [[nodiscard]] QString unavailableReason() const { return m_unavailable; }
+    // Makes the engine if it is not made yet; whether speech can be used.
+    bool prepareEngine();
 
     void start(PdfView &view);
     void stop();
@@ -70,6 +73,7 @@ private:
 
     QTextToSpeech *m_engine = nullptr;
     QString m_unavailable;
+    double m_rate = 0.0;
     QPointer<PdfView> m_view;
     int m_page = 0;
     QList<SpokenSentence> m_sentences;

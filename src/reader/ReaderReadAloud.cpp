@@ -69,9 +69,11 @@ void TReaderPanel::toggleReadAloud(bool on)
         return;
     }
     PdfView *view = viewOf(activeSlot());
-    if (!view || !m_readAloud->isAvailable()) {
+    if (!view || !m_readAloud->prepareEngine()) {
         const QSignalBlocker quiet(m_toolbar->readAloudButton);
         m_toolbar->readAloudButton->setChecked(false);
+        // Found out on first use: from now on the control says what to install.
+        m_toolbar->setReadAloudAvailable(m_readAloud->isAvailable(), m_readAloud->unavailableReason());
         return;
     }
     // The pace this member chose last time.

@@ -65,16 +65,19 @@ TEST(ReadAloudWithoutSpeech, theButtonIsDisabledAndSaysWhatToInstall)
     qputenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/enarvi/speechd.sock");
     qputenv("SPEECHD_NO_AUTOSPAWN", "1");
     test::TemporaryDataHome home;
-    auto lib = std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9"});
+    auto lib =
+        std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9", .prepareDataFolder = true});
     {
         TReaderPanel reader{lib};
-        reader.toolbar().setBookShown(true);
+        ASSERT_TRUE(test::openDemoBook(reader, "1005", "Buku", 20));
+        // The first try finds out; then the control stays in view, disabled, with what to install.
+        reader.toolbar().readAloudButton->click();
+        EXPECT_FALSE(reader.readAloud().isReading());
         EXPECT_FALSE(reader.readAloud().isAvailable());
+        EXPECT_FALSE(reader.toolbar().readAloudButton->isChecked());
         EXPECT_TRUE(reader.toolbar().readAloudButton->isVisibleTo(&reader));
         EXPECT_FALSE(reader.toolbar().readAloudButton->isEnabled());
         EXPECT_TRUE(reader.toolbar().readAloudButton->toolTip().contains(QStringLiteral("speech-dispatcher")));
-        reader.toolbar().readAloudButton->click();
-        EXPECT_FALSE(reader.readAloud().isReading());
     }
     qunsetenv("SPEECHD_NO_AUTOSPAWN");
     qputenv("SPEECHD_ADDRESS", address);
@@ -88,8 +91,8 @@ protected:
         m_reader.resize(1280, 900);
         m_reader.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_reader));
-        ASSERT_TRUE(m_reader.readAloud().isAvailable()) << "no speech engine: run under scripts/speech-session. "
-                                                        << m_reader.readAloud().unavailableReason().toStdString();
+        ASSERT_TRUE(m_reader.readAloud().prepareEngine()) << "no speech engine: run under scripts/speech-session. "
+                                                          << m_reader.readAloud().unavailableReason().toStdString();
         ASSERT_TRUE(test::openDemoBook(m_reader, "1005", "Buku", 20));
         m_view = m_reader.viewOf(m_reader.activeSlot());
     }
