@@ -53,8 +53,8 @@ test-package: package
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENARVI_SANITIZE_ADDRESS=ON -DENARVI_BUILD_BENCHMARKS=OFF
 
-asan # The real speech engine's test does not finish under AddressSanitizer yet (an open question of issue 31).
-test-asan: bootstrap $(ASAN_BUILD)/build.ninja
+# The test against the real speech engine does not finish under AddressSanitizer yet.
+asan test-asan: bootstrap $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests gui_tests e2e_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -L unit --output-on-failure -j 2
