@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -47,9 +48,16 @@ PageProbe::PageProbe()
     m_view->page()->scripts().insert(recorder);
     m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    QObject::connect(m_view.get(), &QWebEngineView::loadFinished, [this] {
-        ++m_loads;
-        m_loading = false;
+    QObject::connect(m_view.get(), &QWebEngineView::loadFinished, [this] { ++m_loads; });
+    QObject::connect(m_view->page(), &QWebEnginePage::loadingChanged, [this](const QWebEngineLoadingInfo &info) {
+        if (!m_loading || info.url() != m_expected) {
+            return;
+        }
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            m_expectedStarted = true;
+        } else if (m_expectedStarted) {
+            m_loading = false;
+        }
     });
     m_view->resize(1280, 900);
     m_view->show();
@@ -57,15 +65,22 @@ PageProbe::PageProbe()
 
 PageProbe::~PageProbe() = default;
 
+void PageProbe::expect(const QUrl &url)
+{
+    m_expected = url;
+    m_expectedStarted = false;
+    m_loading = true;
+}
+
 void PageProbe::load(const QUrl &url)
 {
-    m_loading = true;
+    expect(url);
     m_view->load(url);
 }
 
 void PageProbe::reload()
 {
-    m_loading = true;
+    expect(m_view->url());
     m_view->reload();
 }
 

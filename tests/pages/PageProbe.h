@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <memory>
@@ -38,8 +39,14 @@ public:
 
 private:
     std::unique_ptr<QWebEngineView> m_view;
+    void expect(const QUrl &url);
+
     int m_loads = 0;
     bool m_loading = false;
+    // The navigation waitForLoad waits for: the end of another one (a same-page "#" link clicked just
+    // before, a load the page made itself) must not end the wait.
+    QUrl m_expected;
+    bool m_expectedStarted = false;
 };
 
 } // namespace enarvi::test
