@@ -287,8 +287,11 @@ void ReaderToolbar::setPageBoxText(const QString &text)
 
 void ReaderToolbar::showToolState(QToolButton *button, bool on)
 {
+    // Only the enabled look is ours: with no book shown a tool must look as unavailable as it is.
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, on ? activeToolColour() : QColor(Qt::black));
+    const QColor colour = on ? activeToolColour() : QColor(Qt::black);
+    palette.setColor(QPalette::Active, QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
     button->setPalette(palette);
 }
 

@@ -48,5 +48,25 @@ TEST(ReaderToolbar, groupsKeepTheirPlacesAndThePageBoxShowsItsWholeText)
     }
 }
 
+TEST(ReaderToolbar, withNoBookShownTheToolsLookAsUnavailableAsTheyAre)
+{
+    ReaderToolbar bar;
+    bar.resize(1366, 71);
+    bar.show();
+    bar.setBookShown(true);
+    ReaderToolbar::showToolState(bar.btnAnnotPen, true);
+    bar.setBookShown(false);
+    const QColor unavailable = bar.btnInfo->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (QToolButton *tool : {bar.btnTextSelect, bar.btnAnnotHighlight, bar.btnAnnotRect, bar.btnAnnotPen,
+                              bar.btnAnnotText, bar.btnAnnotDelete}) {
+        SCOPED_TRACE(tool->objectName().toStdString());
+        EXPECT_FALSE(tool->isEnabled());
+        EXPECT_EQ(tool->palette().color(QPalette::Disabled, QPalette::ButtonText), unavailable);
+        EXPECT_NE(unavailable, QColor(Qt::black)) << "greyed, not the armed or disarmed caption";
+    }
+    bar.setBookShown(true);
+    EXPECT_EQ(bar.btnAnnotPen->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black));
+}
+
 } // namespace
 } // namespace enarvi
