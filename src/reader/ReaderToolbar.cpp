@@ -249,10 +249,10 @@ void ReaderToolbar::setBookShown(bool shown)
             showToolState(tool, false);
         }
     }
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{btnReturn, btnInfo, cmbZoom, CheckAutoPage, btnPrevious, edPage, btnNext,
-                                          btnTextSelect, AnnotView, btnAnnotHighlight, btnAnnotRect, btnAnnotPen,
-                                          btnAnnotText, btnAnnotDelete, edSearch, btnSearchPrevious, btnSearchNext}) {
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             btnReturn, btnInfo, cmbZoom, CheckAutoPage, btnPrevious, edPage, btnNext, btnTextSelect, AnnotView,
+             btnAnnotSettings, btnAnnotHighlight, btnAnnotRect, btnAnnotPen, btnAnnotText, btnAnnotDelete, edSearch,
+             btnSearchPrevious, btnSearchNext}) {
         control->setEnabled(shown);
     }
     readAloudButton->setEnabled(shown && m_readAloudAvailable);

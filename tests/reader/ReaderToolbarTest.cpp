@@ -64,6 +64,7 @@ TEST(ReaderToolbar, withNoBookShownTheToolsLookAsUnavailableAsTheyAre)
         EXPECT_EQ(tool->palette().color(QPalette::Disabled, QPalette::ButtonText), unavailable);
         EXPECT_NE(unavailable, QColor(Qt::black)) << "greyed, not the armed or disarmed caption";
     }
+    EXPECT_FALSE(bar.btnAnnotSettings->isEnabled()) << "the colour window is a book's";
     bar.setBookShown(true);
     EXPECT_EQ(bar.btnAnnotPen->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black));
 }
