@@ -4,6 +4,7 @@
 #include "ReadAloud.h"
 #include "ReaderPanel.h"
 #include "ReaderToolbar.h"
+#include "core/MessageBoxes.h"
 #include "service/OrveloLib.h"
 
 #include <QAction>
@@ -72,8 +73,13 @@ void TReaderPanel::toggleReadAloud(bool on)
     if (!view || !m_readAloud->prepareEngine()) {
         const QSignalBlocker quiet(m_toolbar->readAloudButton);
         m_toolbar->readAloudButton->setChecked(false);
-        // Found out on first use: from now on the control says what to install.
+        // Found out on first use: from now on the control says what to install. The member who pressed
+        // it is told once, in words a screen reader reads out, not only by a control that greys.
+        const bool foundOutNow = view && m_toolbar->readAloudButton->isEnabled();
         m_toolbar->setReadAloudAvailable(m_readAloud->isAvailable(), m_readAloud->unavailableReason());
+        if (foundOutNow) {
+            showBox(BoxKind::Information, m_readAloud->unavailableReason());
+        }
         return;
     }
     // The pace this member chose last time.

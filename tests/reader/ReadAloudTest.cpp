@@ -70,8 +70,13 @@ TEST(ReadAloudWithoutSpeech, theButtonIsDisabledAndSaysWhatToInstall)
     {
         TReaderPanel reader{lib};
         ASSERT_TRUE(test::openDemoBook(reader, "1005", "Buku", 20));
-        // The first try finds out; then the control stays in view, disabled, with what to install.
+        // The first try finds out and says so once; then the control stays in view, disabled, with what
+        // to install.
+        test::ScriptedMessageBoxes boxes;
         reader.toolbar().readAloudButton->click();
+        ASSERT_EQ(boxes.shown().size(), 1U);
+        EXPECT_EQ(boxes.shown().front().kind, BoxKind::Information);
+        EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("speech-dispatcher")));
         EXPECT_FALSE(reader.readAloud().isReading());
         EXPECT_FALSE(reader.readAloud().isAvailable());
         EXPECT_FALSE(reader.toolbar().readAloudButton->isChecked());
