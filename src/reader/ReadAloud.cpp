@@ -21,21 +21,58 @@ bool isIndonesian(const QLocale &locale)
     return locale.language() == QLocale::Indonesian;
 }
 
+// Where a line of its own ends what is said: a title or a heading ("Bab 1") has no closing mark, so
+// without this it would run on into the sentence under it. Such a line is short beside the page's long
+// lines and the next line starts anew (a capital or a figure); a sentence that only wraps goes on in
+// small letters, and a paragraph's short last line ends with its own mark.
+QList<qsizetype> headingEnds(const QString &pageText)
+{
+    const QStringList lines = pageText.split(QLatin1Char('\n'));
+    qsizetype longest = 0;
+    for (const QString &line : lines) {
+        longest = std::max(longest, line.trimmed().size());
+    }
+    QList<qsizetype> ends;
+    qsizetype offset = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        const QString next = lines.at(i + 1).trimmed();
+        offset += lines.at(i).size() + 1;
+        const bool shortLine = !line.isEmpty() && line.size() * 5 < longest * 3;
+        const bool closed = !line.isEmpty() && QStringLiteral(".!?;:,\u2026").contains(line.back());
+        const bool nextStartsAnew = !next.isEmpty() && (next.front().isUpper() || next.front().isDigit());
+        if (shortLine && !closed && nextStartsAnew) {
+            ends.append(offset);
+        }
+    }
+    return ends;
+}
+
 } // namespace
 
 QList<SpokenSentence> sentencesOf(const QString &pageText)
 {
     QList<SpokenSentence> sentences;
     // A page's text breaks at the end of every printed line, which the language's rules would take for
-    // the end of a sentence: lines are joined (offsets unchanged) and only punctuation ends a sentence.
+    // the end of a sentence: lines are joined (offsets unchanged) and only punctuation, or a heading's
+    // line of its own, ends a sentence.
     QString joined = pageText;
     joined.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, joined);
+    const QList<qsizetype> headings = headingEnds(pageText);
+    auto nextHeading = headings.begin();
     qsizetype start = 0;
+    qsizetype boundary = finder.toNextBoundary();
     while (start < pageText.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end < 0) {
-            end = pageText.size();
+        while (boundary >= 0 && boundary <= start) {
+            boundary = finder.toNextBoundary();
+        }
+        while (nextHeading != headings.end() && *nextHeading <= start) {
+            ++nextHeading;
+        }
+        qsizetype end = boundary < 0 ? pageText.size() : boundary;
+        if (nextHeading != headings.end() && *nextHeading < end) {
+            end = *nextHeading;
         }
         // A sentence is said without the blanks around it, and marked where its words are.
         qsizetype first = start;
