@@ -7,6 +7,7 @@
 #include "Ratio.h"
 #include "reader/PdfView.h"
 #include "reader/ReadAloud.h"
+#include "reader/SpeechEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,11 +37,15 @@ void BM_ReadAloudToFirstSentence(benchmark::State &state)
     view.setPageIndex(6);
     (void)view.pageText(6);
     ReadAloud reading;
-    if (!reading.prepareEngine()) {
+    if (reading.prepareEngine()) {
+        waitFor([&] { return reading.isEngineReady() || !reading.isAvailable(); });
+    }
+    if (!reading.isEngineReady()) {
         state.SkipWithError("no speech engine with an Indonesian voice: run under scripts/speech-session");
         return;
     }
-    QTextToSpeech &engine = *reading.engine();
+    // The peer talks to the engine the way reading does: on the engine's own thread.
+    SpeechEngine &engine = *reading.engine();
     const QString sentence = sentencesOf(view.pageText(6)).value(0).text;
     const auto untilSpeaking = [&] { waitFor([&] { return engine.state() == QTextToSpeech::Speaking; }); };
     const auto settle = [&] {
@@ -79,7 +84,7 @@ BENCHMARK(BM_ReadAloudToFirstSentence)->Unit(benchmark::kMillisecond)->UseManual
 
 const bool registered = [] {
     bench::comparePaired("BM_ReadAloudToFirstSentence/iterations:30/manual_time",
-                         "QTextToSpeech::say of the same sentence", 1.2);
+                         "QTextToSpeech::say of the same sentence, on the engine thread", 1.2);
     return true;
 }();
 

@@ -1,6 +1,7 @@
 #include "ReadAloud.h"
 
 #include "PdfView.h"
+#include "SpeechEngine.h"
 
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -16,10 +17,12 @@ const QString kInstallHint = QStringLiteral(
     "Baca Nyaring memerlukan mesin suara dengan suara bahasa Indonesia. Di Linux pasang speech-dispatcher dan "
     "speech-dispatcher-espeak-ng; di Windows tambahkan suara bahasa Indonesia di pengaturan Ucapan.");
 
-bool isIndonesian(const QLocale &locale)
-{
-    return locale.language() == QLocale::Indonesian;
-}
+const QString kNoAnswer = QStringLiteral(
+    "Mesin suara tidak menjawab. Periksa keluaran suara komputer ini, lalu buka kembali program untuk memakai "
+    "Baca Nyaring.");
+
+// A speech service that is started on first use answers within seconds even on a busy machine.
+constexpr int kAnswerLimitMs = 20000;
 
 // Where a line of its own ends what is said: a title or a heading ("Bab 1") has no closing mark, so
 // without this it would run on into the sentence under it. Such a line is short beside the page's long
@@ -100,28 +103,55 @@ ReadAloud::ReadAloud(QObject *parent)
     if (QTextToSpeech::availableEngines().isEmpty()) {
         m_unavailable = kInstallHint;
     }
+    m_answerLimit.setSingleShot(true);
+    m_answerLimit.setInterval(kAnswerLimitMs);
+    connect(&m_answerLimit, &QTimer::timeout, this, &ReadAloud::engineDidNotAnswer);
 }
+
+ReadAloud::~ReadAloud() = default;
 
 bool ReadAloud::prepareEngine()
 {
     if (m_engine || !isAvailable()) {
         return isAvailable();
     }
-    m_engine = new QTextToSpeech(this);
-    const QList<QLocale> locales =
-        m_engine->state() == QTextToSpeech::Error ? QList<QLocale>() : m_engine->availableLocales();
-    const auto indonesian = std::find_if(locales.begin(), locales.end(), isIndonesian);
-    if (indonesian == locales.end()) {
-        m_unavailable = kInstallHint;
-        return false;
-    }
-    m_engine->setLocale(*indonesian);
-    m_engine->setRate(m_rate);
-    connect(m_engine, &QTextToSpeech::stateChanged, this, &ReadAloud::engineStateChanged);
+    m_engine = new SpeechEngine(this);
+    connect(m_engine, &SpeechEngine::opened, this, &ReadAloud::engineOpened);
+    connect(m_engine, &SpeechEngine::stateChanged, this, &ReadAloud::engineStateChanged);
+    m_answerLimit.start();
+    m_engine->open();
     return true;
 }
 
-ReadAloud::~ReadAloud() = default;
+bool ReadAloud::isEngineReady() const
+{
+    return m_engine && m_engine->isOpen() && isAvailable();
+}
+
+void ReadAloud::engineOpened(bool indonesian)
+{
+    const bool wasAvailable = isAvailable();
+    m_answerLimit.stop();
+    m_unavailable = indonesian ? QString() : kInstallHint;
+    if (indonesian) {
+        m_engine->setRate(m_rate);
+        if (m_view && !m_paused) {
+            speakCurrent();
+        }
+    } else {
+        stop();
+    }
+    if (wasAvailable != isAvailable()) {
+        Q_EMIT availabilityChanged();
+    }
+}
+
+void ReadAloud::engineDidNotAnswer()
+{
+    m_unavailable = kNoAnswer;
+    stop();
+    Q_EMIT availabilityChanged();
+}
 
 void ReadAloud::start(PdfView &view)
 {
@@ -132,7 +162,10 @@ void ReadAloud::start(PdfView &view)
     m_view = &view;
     connect(&view, &PdfView::pageChanged, this, &ReadAloud::pageTurnedByMember);
     loadPage(view.pageIndex());
-    speakCurrent();
+    // Until the engine is reached the page waits; reading starts when it answers.
+    if (isEngineReady()) {
+        speakCurrent();
+    }
 }
 
 void ReadAloud::stop()
@@ -154,7 +187,7 @@ void ReadAloud::stop()
 
 void ReadAloud::pause()
 {
-    if (!m_view || m_paused || !m_engine) {
+    if (!m_view || m_paused || !isEngineReady()) {
         return;
     }
     // The sentence under way is stopped and said again from its start on resuming: engines differ in
@@ -166,7 +199,7 @@ void ReadAloud::pause()
 
 void ReadAloud::resume()
 {
-    if (!m_view || !m_paused || !m_engine) {
+    if (!m_view || !m_paused || !isEngineReady()) {
         return;
     }
     m_paused = false;
@@ -179,11 +212,6 @@ void ReadAloud::setRate(double rate)
     if (m_engine) {
         m_engine->setRate(m_rate);
     }
-}
-
-double ReadAloud::rate() const
-{
-    return m_engine ? m_engine->rate() : m_rate;
 }
 
 void ReadAloud::setMarking(bool marking)
@@ -203,7 +231,7 @@ void ReadAloud::loadPage(int page)
 
 void ReadAloud::speakCurrent()
 {
-    if (!m_view || m_paused) {
+    if (!m_view || m_paused || !isEngineReady()) {
         return;
     }
     // Past the page's last sentence (or a page without text): the next page, until the book ends.

@@ -5,10 +5,14 @@
 #include <QPointer>
 #include <QString>
 #include <QTextToSpeech>
+#include <QTimer>
+
+#include <chrono>
 
 namespace enarvi {
 
 class PdfView;
+class SpeechEngine;
 
 // One sentence of a page's text: where it starts in the page text, how long it is, and what is said.
 struct SpokenSentence
@@ -34,13 +38,17 @@ public:
     explicit ReadAloud(QObject *parent = nullptr);
     ~ReadAloud() override;
 
-    // Whether speech can be used here: an engine with an Indonesian voice. Until the engine is made (on
+    // Whether speech can be used here: an engine with an Indonesian voice. Until the engine is reached (on
     // first use: connecting to it may start the system's speech service, which no start of the program
     // should wait for) only the installed engines are known. When not, why, and what to install.
     [[nodiscard]] bool isAvailable() const { return m_unavailable.isEmpty(); }
     [[nodiscard]] QString unavailableReason() const { return m_unavailable; }
-    // Makes the engine if it is not made yet; whether speech can be used.
+    // Starts reaching the engine if that has not begun; false when speech is known not to be usable.
+    // What is found comes as availabilityChanged(); a start() made meanwhile reads once it is reached.
     bool prepareEngine();
+    [[nodiscard]] bool isEngineReady() const;
+    // How long the engine may take to answer at first before the member is told it does not.
+    void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit.setInterval(limit); }
 
     void start(PdfView &view);
     void stop();
@@ -52,26 +60,33 @@ public:
 
     // From -1 (slow) through 0 (the voice's own pace) to 1 (the fastest the engine speaks).
     void setRate(double rate);
-    [[nodiscard]] double rate() const;
+    [[nodiscard]] double rate() const { return m_rate; }
     void setMarking(bool marking);
     [[nodiscard]] bool marking() const { return m_marking; }
 
-    // The engine as it stands (tests and the benchmark wait on it).
-    [[nodiscard]] QTextToSpeech *engine() const { return m_engine; }
+    // The engine as it stands, once reaching it has begun (tests and the benchmark wait on it).
+    [[nodiscard]] SpeechEngine *engine() const { return m_engine; }
 
 Q_SIGNALS:
     // A sentence was handed to the engine: on which page, and where in its text.
     void sentenceStarted(int page, int start, int length);
-    // Reading stopped: asked to, the book was closed, or the book's last sentence was read.
+    // Reading stopped: asked to, the book was closed, the book's last sentence was read, or speech
+    // turned out not to be usable.
     void stopped();
+    // Whether speech can be used changed: the engine was reached and had no Indonesian voice, or it did
+    // not answer in time (or answered after all).
+    void availabilityChanged();
 
 private:
     void loadPage(int page);
     void speakCurrent();
     void engineStateChanged(QTextToSpeech::State state);
     void pageTurnedByMember(int page);
+    void engineOpened(bool indonesian);
+    void engineDidNotAnswer();
 
-    QTextToSpeech *m_engine = nullptr;
+    SpeechEngine *m_engine = nullptr;
+    QTimer m_answerLimit;
     QString m_unavailable;
     double m_rate = 0.0;
     QPointer<PdfView> m_view;

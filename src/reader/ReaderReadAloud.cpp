@@ -50,6 +50,15 @@ void TReaderPanel::installReadAloud()
         const QSignalBlocker quiet(m_toolbar->readAloudButton);
         m_toolbar->readAloudButton->setChecked(false);
     });
+    // Found out on first use: from now on the control says what to install (or that the engine did not
+    // answer). The member who pressed it is told once, in words a screen reader reads out, not only by a
+    // control that greys.
+    connect(m_readAloud, &ReadAloud::availabilityChanged, this, [this] {
+        m_toolbar->setReadAloudAvailable(m_readAloud->isAvailable(), m_readAloud->unavailableReason());
+        if (!m_readAloud->isAvailable()) {
+            showBox(BoxKind::Information, m_readAloud->unavailableReason());
+        }
+    });
     const auto key = [this](const QKeySequence &keys, auto action) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -73,13 +82,7 @@ void TReaderPanel::toggleReadAloud(bool on)
     if (!view || !m_readAloud->prepareEngine()) {
         const QSignalBlocker quiet(m_toolbar->readAloudButton);
         m_toolbar->readAloudButton->setChecked(false);
-        // Found out on first use: from now on the control says what to install. The member who pressed
-        // it is told once, in words a screen reader reads out, not only by a control that greys.
-        const bool foundOutNow = view && m_toolbar->readAloudButton->isEnabled();
         m_toolbar->setReadAloudAvailable(m_readAloud->isAvailable(), m_readAloud->unavailableReason());
-        if (foundOutNow) {
-            showBox(BoxKind::Information, m_readAloud->unavailableReason());
-        }
         return;
     }
     // The pace this member chose last time.

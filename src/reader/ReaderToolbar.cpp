@@ -19,6 +19,8 @@
 namespace enarvi {
 namespace {
 
+const QString kReadAloudHint = QStringLiteral("Baca Nyaring: bacakan halaman ini (F8; jeda Shift+F8)");
+
 // The width the places were drawn for; right-anchored groups move by the difference.
 constexpr int kDesignWidth = 1281;
 
@@ -66,9 +68,7 @@ ReaderToolbar::ReaderToolbar(QWidget *parent)
     place(btnReturn, 40, 33);
 
     group = addGroup(QStringLiteral("Baca Nyaring"), {117, 8}, {109, 6, 95, 58}, false);
-    readAloudButton =
-        glyphButton(group, QStringLiteral("btnReadAloud"), 0xF028, 15,
-                    QStringLiteral("Baca Nyaring: bacakan halaman ini (F8; jeda Shift+F8)"), QSize(40, 25));
+    readAloudButton = glyphButton(group, QStringLiteral("btnReadAloud"), 0xF028, 15, kReadAloudHint, QSize(40, 25));
     readAloudButton->setAccessibleName(QStringLiteral("Baca Nyaring"));
     readAloudButton->setCheckable(true);
     readAloudButton->setPopupMode(QToolButton::MenuButtonPopup);
@@ -262,10 +262,9 @@ void ReaderToolbar::setReadAloudAvailable(bool available, const QString &reason)
 {
     m_readAloudAvailable = available;
     readAloudButton->setEnabled(available && btnReturn->isEnabled());
-    if (!available) {
-        readAloudButton->setToolTip(reason);
-        readAloudButton->setAccessibleDescription(reason);
-    }
+    const QString hint = available ? kReadAloudHint : reason;
+    readAloudButton->setToolTip(hint);
+    readAloudButton->setAccessibleDescription(hint);
 }
 
 void ReaderToolbar::setPageBoxText(const QString &text)

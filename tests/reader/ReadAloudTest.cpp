@@ -9,10 +9,14 @@
 #include "reader/ReaderPanel.h"
 #include "reader/ReaderSettings.h"
 #include "reader/ReaderToolbar.h"
+#include "reader/SpeechEngine.h"
 #include "service/OrveloLib.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextToSpeech>
@@ -83,6 +87,7 @@ TEST(ReadAloudWithoutSpeech, theButtonIsDisabledAndSaysWhatToInstall)
         // to install.
         test::ScriptedMessageBoxes boxes;
         reader.toolbar().readAloudButton->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.readAloud().isAvailable(); }, 30000));
         ASSERT_EQ(boxes.shown().size(), 1U);
         EXPECT_EQ(boxes.shown().front().kind, BoxKind::Information);
         EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("speech-dispatcher")));
@@ -97,6 +102,47 @@ TEST(ReadAloudWithoutSpeech, theButtonIsDisabledAndSaysWhatToInstall)
     qputenv("SPEECHD_ADDRESS", address);
 }
 
+// A speech service that takes the connection and never answers (as one does once its sound output has
+// failed): the press returns at once, the window goes on, and the member is told in the end.
+TEST(ReadAloudWithoutSpeech, anEngineThatNeverAnswersNeverHoldsTheWindow)
+{
+    test::TemporaryDataHome home;
+    auto silent = std::make_unique<QLocalServer>();
+    const QString socket = home.path() + QStringLiteral("/speechd.sock");
+    ASSERT_TRUE(silent->listen(socket));
+    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
+    qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
+    qputenv("SPEECHD_NO_AUTOSPAWN", "1");
+    auto lib =
+        std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9", .prepareDataFolder = true});
+    {
+        TReaderPanel reader{lib};
+        reader.readAloud().setAnswerLimit(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(test::openDemoBook(reader, "1005", "Buku", 20));
+        test::ScriptedMessageBoxes boxes;
+        // Were the press to wait for the engine, it would never come back.
+        reader.toolbar().readAloudButton->click();
+        EXPECT_TRUE(reader.toolbar().readAloudButton->isChecked());
+        EXPECT_TRUE(reader.readAloud().isReading()) << "waiting for the engine, the page ready";
+        EXPECT_FALSE(reader.readAloud().isEngineReady());
+        ASSERT_TRUE(silent->waitForNewConnection(10000)) << "the engine was asked";
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.readAloud().isAvailable(); }, 10000));
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("tidak menjawab")));
+        EXPECT_FALSE(reader.readAloud().isReading());
+        EXPECT_FALSE(reader.toolbar().readAloudButton->isChecked());
+        EXPECT_FALSE(reader.toolbar().readAloudButton->isEnabled());
+        EXPECT_TRUE(reader.toolbar().readAloudButton->toolTip().contains(QStringLiteral("tidak menjawab")));
+        // The reader goes on: another page, and a return.
+        reader.viewOf(reader.activeSlot())->setPageIndex(3);
+        EXPECT_EQ(reader.toolbar().edPage->text(), QStringLiteral("4/20"));
+        silent.reset(); // the service goes away: the engine's thread is freed
+    }
+    qunsetenv("SPEECHD_NO_AUTOSPAWN");
+    qputenv("SPEECHD_ADDRESS", address);
+}
+
 class ReadingAloud : public ::testing::Test
 {
 protected:
@@ -105,8 +151,11 @@ protected:
         m_reader.resize(1280, 900);
         m_reader.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_reader));
-        ASSERT_TRUE(m_reader.readAloud().prepareEngine()) << "no speech engine: run under scripts/speech-session. "
-                                                          << m_reader.readAloud().unavailableReason().toStdString();
+        ReadAloud &reading = m_reader.readAloud();
+        ASSERT_TRUE(reading.prepareEngine())
+            << "no speech engine: run under scripts/speech-session. " << reading.unavailableReason().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reading.isEngineReady() || !reading.isAvailable(); }, 30000));
+        ASSERT_TRUE(reading.isEngineReady()) << reading.unavailableReason().toStdString();
         ASSERT_TRUE(test::openDemoBook(m_reader, "1005", "Buku", 20));
         m_view = m_reader.viewOf(m_reader.activeSlot());
     }
@@ -126,7 +175,7 @@ TEST_F(ReadingAloud, sentenceBySentenceMarkedThenOnToTheNextPageUntilReturned)
     ReadAloud &reading = m_reader.readAloud();
     QSignalSpy sentences(&reading, &ReadAloud::sentenceStarted);
     QSignalSpy stopped(&reading, &ReadAloud::stopped);
-    QSignalSpy states(reading.engine(), &QTextToSpeech::stateChanged);
+    QSignalSpy states(reading.engine(), &SpeechEngine::stateChanged);
     m_view->setPageIndex(6);
     const QList<SpokenSentence> onPage = sentencesOf(m_view->pageText(6));
     ASSERT_GE(onPage.size(), 2);
