@@ -22,7 +22,10 @@ const QString kNoAnswer = QStringLiteral(
     "Baca Nyaring.");
 
 // A speech service that is started on first use answers within seconds even on a busy machine.
-constexpr int kAnswerLimitMs = 20000;
+constexpr std::chrono::milliseconds kAnswerLimit(20000);
+// A sentence takes longer the longer it is; this leaves the slowest pace more than twice its time. An
+// engine still "speaking" past that has gone silent (its sound output failed).
+constexpr std::chrono::milliseconds kPerCharacter(400);
 
 // Where a line of its own ends what is said: a title or a heading ("Bab 1") has no closing mark, so
 // without this it would run on into the sentence under it. Such a line is short beside the page's long
@@ -103,9 +106,11 @@ ReadAloud::ReadAloud(QObject *parent)
     if (QTextToSpeech::availableEngines().isEmpty()) {
         m_unavailable = kInstallHint;
     }
+    setAnswerLimit(kAnswerLimit, kPerCharacter);
     m_answerLimit.setSingleShot(true);
-    m_answerLimit.setInterval(kAnswerLimitMs);
     connect(&m_answerLimit, &QTimer::timeout, this, &ReadAloud::engineDidNotAnswer);
+    m_sentenceLimit.setSingleShot(true);
+    connect(&m_sentenceLimit, &QTimer::timeout, this, &ReadAloud::engineDidNotAnswer);
 }
 
 ReadAloud::~ReadAloud() = default;
@@ -176,7 +181,7 @@ void ReadAloud::stop()
     PdfView *view = m_view;
     m_view = nullptr;
     m_paused = false;
-    m_sentenceOut = false;
+    setSentenceOut(false);
     disconnect(view, &PdfView::pageChanged, this, &ReadAloud::pageTurnedByMember);
     view->markSpokenRange(-1, 0);
     if (m_engine) {
@@ -193,7 +198,7 @@ void ReadAloud::pause()
     // The sentence under way is stopped and said again from its start on resuming: engines differ in
     // whether a paused sentence can be resumed, and one paused at its very end may never finish.
     m_paused = true;
-    m_sentenceOut = false;
+    setSentenceOut(false);
     m_engine->stop();
 }
 
@@ -249,10 +254,26 @@ void ReadAloud::speakCurrent()
     if (m_marking) {
         m_view->markSpokenRange(sentence.start, sentence.length);
     }
-    m_sentenceOut = true;
+    setSentenceOut(true, sentence.length);
     m_heardSpeaking = false;
     Q_EMIT sentenceStarted(m_page, sentence.start, sentence.length);
     m_engine->say(sentence.text);
+}
+
+void ReadAloud::setAnswerLimit(std::chrono::milliseconds limit, std::chrono::milliseconds perCharacter)
+{
+    m_answerLimit.setInterval(limit);
+    m_perCharacter = perCharacter;
+}
+
+void ReadAloud::setSentenceOut(bool out, int length)
+{
+    m_sentenceOut = out;
+    if (out) {
+        m_sentenceLimit.start(m_answerLimit.intervalAsDuration() + m_perCharacter * length);
+    } else {
+        m_sentenceLimit.stop();
+    }
 }
 
 void ReadAloud::engineStateChanged(QTextToSpeech::State state)
@@ -268,7 +289,7 @@ void ReadAloud::engineStateChanged(QTextToSpeech::State state)
         return;
     }
     // The sentence has been said; the next one comes after the engine has settled.
-    m_sentenceOut = false;
+    setSentenceOut(false);
     ++m_index;
     QTimer::singleShot(0, this, &ReadAloud::speakCurrent);
 }
@@ -279,7 +300,7 @@ void ReadAloud::pageTurnedByMember(int page)
         return;
     }
     // The member turned the page while it was being read: reading goes on from the top of that page.
-    m_sentenceOut = false;
+    setSentenceOut(false);
     m_engine->stop();
     loadPage(page);
     QTimer::singleShot(0, this, &ReadAloud::speakCurrent);

@@ -47,8 +47,9 @@ public:
     // What is found comes as availabilityChanged(); a start() made meanwhile reads once it is reached.
     bool prepareEngine();
     [[nodiscard]] bool isEngineReady() const;
-    // How long the engine may take to answer at first before the member is told it does not.
-    void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit.setInterval(limit); }
+    // How long the engine may take to answer at first, and to say a sentence (this long, and so much for
+    // each of its characters), before the member is told it does not.
+    void setAnswerLimit(std::chrono::milliseconds limit, std::chrono::milliseconds perCharacter);
 
     void start(PdfView &view);
     void stop();
@@ -84,9 +85,12 @@ private:
     void pageTurnedByMember(int page);
     void engineOpened(bool indonesian);
     void engineDidNotAnswer();
+    void setSentenceOut(bool out, int length = 0);
 
     SpeechEngine *m_engine = nullptr;
     QTimer m_answerLimit;
+    QTimer m_sentenceLimit;
+    std::chrono::milliseconds m_perCharacter{};
     QString m_unavailable;
     double m_rate = 0.0;
     QPointer<PdfView> m_view;

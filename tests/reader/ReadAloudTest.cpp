@@ -117,7 +117,7 @@ TEST(ReadAloudWithoutSpeech, anEngineThatNeverAnswersNeverHoldsTheWindow)
         std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9", .prepareDataFolder = true});
     {
         TReaderPanel reader{lib};
-        reader.readAloud().setAnswerLimit(std::chrono::milliseconds(1500));
+        reader.readAloud().setAnswerLimit(std::chrono::milliseconds(1500), std::chrono::milliseconds(0));
         ASSERT_TRUE(test::openDemoBook(reader, "1005", "Buku", 20));
         test::ScriptedMessageBoxes boxes;
         // Were the press to wait for the engine, it would never come back.
@@ -140,6 +140,41 @@ TEST(ReadAloudWithoutSpeech, anEngineThatNeverAnswersNeverHoldsTheWindow)
         silent.reset(); // the service goes away: the engine's thread is freed
     }
     qunsetenv("SPEECHD_NO_AUTOSPAWN");
+    qputenv("SPEECHD_ADDRESS", address);
+}
+
+// An engine that opens, takes the sentence, says it is speaking and then never ends it (its sound output
+// could not be opened): reading stops, the mark goes, and the member is told.
+TEST(ReadAloudWithoutSpeech, anEngineThatFallsSilentStopsReadingAndTellsTheMember)
+{
+    const QByteArray soundless = qgetenv("ENARVI_SPEECHD_SOUNDLESS_ADDRESS");
+    ASSERT_FALSE(soundless.isEmpty()) << "run under scripts/speech-session";
+    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
+    qputenv("SPEECHD_ADDRESS", soundless);
+    test::TemporaryDataHome home;
+    auto lib =
+        std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9", .prepareDataFolder = true});
+    {
+        TReaderPanel reader{lib};
+        ReadAloud &reading = reader.readAloud();
+        reading.setAnswerLimit(std::chrono::milliseconds(8000), std::chrono::milliseconds(0));
+        ASSERT_TRUE(test::openDemoBook(reader, "1005", "Buku", 20));
+        PdfView &view = *reader.viewOf(reader.activeSlot());
+        test::ScriptedMessageBoxes boxes;
+        QSignalSpy sentences(&reading, &ReadAloud::sentenceStarted);
+        reader.toolbar().readAloudButton->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sentences.size() == 1; }, 10000)) << "the engine took it";
+        EXPECT_FALSE(view.spokenRects().isEmpty());
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reading.isAvailable(); }, 20000));
+        EXPECT_EQ(sentences.size(), 1);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("tidak menjawab")));
+        EXPECT_FALSE(reading.isReading());
+        EXPECT_TRUE(view.spokenRects().isEmpty()) << "no mark left on a sentence nobody hears";
+        EXPECT_FALSE(reader.toolbar().readAloudButton->isChecked());
+        EXPECT_FALSE(reader.toolbar().readAloudButton->isEnabled());
+    }
     qputenv("SPEECHD_ADDRESS", address);
 }
 
