@@ -46,19 +46,21 @@ function(enarvi_add_test name)
     # engine's cache) is never shared by two tests running at once.
     set(run_folder ${CMAKE_CURRENT_BINARY_DIR}/${name}.run)
     file(MAKE_DIRECTORY ${run_folder})
-    if(ARG_LABEL STREQUAL "unit" OR WIN32)
-        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${run_folder})
-    else()
-        # A display of its own: windows of tests running side by side never cover each other. Tests of
-        # what screen readers meet run in an accessibility session of their own too, and tests of reading
-        # aloud with a speech engine of their own.
-        set(session)
+    # Tests of what screen readers meet run in an accessibility session of their own, and tests of
+    # reading aloud with a speech engine of their own.
+    set(session)
+    if(NOT WIN32)
         if(ARG_ACCESSIBILITY)
             list(APPEND session ${PROJECT_SOURCE_DIR}/scripts/accessibility-session)
         endif()
         if(ARG_SPEECH)
             list(APPEND session ${PROJECT_SOURCE_DIR}/scripts/speech-session)
         endif()
+    endif()
+    if(ARG_LABEL STREQUAL "unit" OR WIN32)
+        add_test(NAME ${name} COMMAND ${session} $<TARGET_FILE:${name}> WORKING_DIRECTORY ${run_folder})
+    else()
+        # A display of its own: windows of tests running side by side never cover each other.
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-display ${session} $<TARGET_FILE:${name}>
                  WORKING_DIRECTORY ${run_folder})
     endif()
