@@ -33,9 +33,11 @@ SpeechEngine::~SpeechEngine()
     m_thread->quit();
     if (m_thread->wait(kQuitWaitMs)) {
         delete m_thread;
+        return;
     }
-    // Otherwise the thread is inside the engine, waiting on the speech service: it is left running (and
-    // its objects with it) so that closing the program never waits on that service.
+    // The thread is inside the engine, waiting on the speech service: it is left to finish on its own
+    // (and is freed then) so that closing a reader never waits on that service.
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
 }
 
 template<typename Work>
