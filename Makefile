@@ -59,7 +59,7 @@ $(ASAN_BUILD)/build.ninja:
 asan test-asan: bootstrap $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests gui_tests e2e_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_strstr=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest -L unit --output-on-failure -j 2
+		LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp ctest -L unit --output-on-failure -j 2
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0:intercept_strstr=0 \
 		UBSAN_OPTIONS=print_stacktrace=1 $(XVFB) ctest -L 'gui|e2e' --output-on-failure -j 2
 

@@ -4,6 +4,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
 #include <QSignalSpy>
@@ -27,7 +28,8 @@ TEST(SpeechEngine, saysOnItsOwnThreadAndReportsBackOnTheCallersThread)
         QSignalSpy opened(&engine, &SpeechEngine::opened);
         QObject::connect(&engine, &SpeechEngine::stateChanged, [&](QTextToSpeech::State state) {
             states << state;
-            everyReportOnThisThread = everyReportOnThisThread && QThread::currentThread() == qApp->thread();
+            everyReportOnThisThread =
+                everyReportOnThisThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         });
         engine.open();
         engine.open(); // once
