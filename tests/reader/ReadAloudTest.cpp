@@ -4,6 +4,7 @@
 
 #include "DemoBookInReader.h"
 #include "ScriptedMessageBoxes.h"
+#include "SpeechServiceOverride.h"
 #include "TestEnvironment.h"
 #include "reader/PdfView.h"
 #include "reader/ReaderPanel.h"
@@ -14,9 +15,7 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QFile>
 #include <QLineEdit>
-#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextToSpeech>
@@ -74,9 +73,7 @@ TEST(Sentences, aPageIsCutWhereItsSentencesEnd)
 // Without a speech engine to talk to, the control stays in view, disabled, and says what to install.
 TEST(ReadAloudWithoutSpeech, theButtonIsDisabledAndSaysWhatToInstall)
 {
-    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
-    qputenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/enarvi/speechd.sock");
-    qputenv("SPEECHD_NO_AUTOSPAWN", "1");
+    const test::SpeechServiceOverride nowhere("unix_socket:/nonexistent/enarvi/speechd.sock");
     test::TemporaryDataHome home;
     auto lib =
         std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9", .prepareDataFolder = true});
@@ -98,8 +95,6 @@ TEST(ReadAloudWithoutSpeech, theButtonIsDisabledAndSaysWhatToInstall)
         EXPECT_FALSE(reader.toolbar().readAloudButton->isEnabled());
         EXPECT_TRUE(reader.toolbar().readAloudButton->toolTip().contains(QStringLiteral("speech-dispatcher")));
     }
-    qunsetenv("SPEECHD_NO_AUTOSPAWN");
-    qputenv("SPEECHD_ADDRESS", address);
 }
 
 // A speech service that takes the connection and never answers (as one does once its sound output has
@@ -107,12 +102,8 @@ TEST(ReadAloudWithoutSpeech, theButtonIsDisabledAndSaysWhatToInstall)
 TEST(ReadAloudWithoutSpeech, anEngineThatNeverAnswersNeverHoldsTheWindow)
 {
     test::TemporaryDataHome home;
-    auto silent = std::make_unique<QLocalServer>();
-    const QString socket = home.path() + QStringLiteral("/speechd.sock");
-    ASSERT_TRUE(silent->listen(socket));
-    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
-    qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
-    qputenv("SPEECHD_NO_AUTOSPAWN", "1");
+    test::SilentSpeechService silent;
+    ASSERT_TRUE(silent.isListening());
     auto lib =
         std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9", .prepareDataFolder = true});
     {
@@ -125,7 +116,7 @@ TEST(ReadAloudWithoutSpeech, anEngineThatNeverAnswersNeverHoldsTheWindow)
         EXPECT_TRUE(reader.toolbar().readAloudButton->isChecked());
         EXPECT_TRUE(reader.readAloud().isReading()) << "waiting for the engine, the page ready";
         EXPECT_FALSE(reader.readAloud().isEngineReady());
-        ASSERT_TRUE(silent->waitForNewConnection(10000)) << "the engine was asked";
+        ASSERT_TRUE(silent.wasAsked()) << "the engine was asked";
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.readAloud().isAvailable(); }, 10000));
         ASSERT_EQ(boxes.texts().size(), 1);
@@ -137,10 +128,8 @@ TEST(ReadAloudWithoutSpeech, anEngineThatNeverAnswersNeverHoldsTheWindow)
         // The reader goes on: another page, and a return.
         reader.viewOf(reader.activeSlot())->setPageIndex(3);
         EXPECT_EQ(reader.toolbar().edPage->text(), QStringLiteral("4/20"));
-        silent.reset(); // the service goes away: the engine's thread is freed
+        silent.goAway(); // the engine's thread is freed
     }
-    qunsetenv("SPEECHD_NO_AUTOSPAWN");
-    qputenv("SPEECHD_ADDRESS", address);
 }
 
 // An engine that opens, takes the sentence, says it is speaking and then never ends it (its sound output
@@ -149,8 +138,7 @@ TEST(ReadAloudWithoutSpeech, anEngineThatFallsSilentStopsReadingAndTellsTheMembe
 {
     const QByteArray soundless = qgetenv("ENARVI_SPEECHD_SOUNDLESS_ADDRESS");
     ASSERT_FALSE(soundless.isEmpty()) << "run under scripts/speech-session";
-    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
-    qputenv("SPEECHD_ADDRESS", soundless);
+    const test::SpeechServiceOverride soundlessService(soundless);
     test::TemporaryDataHome home;
     auto lib =
         std::make_shared<TOrveloLib>(TOrveloLib::Options{.baseUrl = "http://127.0.0.1:9", .prepareDataFolder = true});
@@ -175,7 +163,6 @@ TEST(ReadAloudWithoutSpeech, anEngineThatFallsSilentStopsReadingAndTellsTheMembe
         EXPECT_FALSE(reader.toolbar().readAloudButton->isChecked());
         EXPECT_FALSE(reader.toolbar().readAloudButton->isEnabled());
     }
-    qputenv("SPEECHD_ADDRESS", address);
 }
 
 class ReadingAloud : public ::testing::Test

@@ -2,11 +2,9 @@
 // away never waits long on a speech service, answering or not. Runs under scripts/speech-session.
 #include "reader/SpeechEngine.h"
 
-#include "TestEnvironment.h"
+#include "SpeechServiceOverride.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -54,28 +52,21 @@ TEST(SpeechEngine, saysOnItsOwnThreadAndReportsBackOnTheCallersThread)
 
 TEST(SpeechEngine, goingAwayWhileTheServiceNeverAnswersIsBoundedAndNothingComesBackAfter)
 {
-    test::TemporaryDataHome home;
-    auto silent = std::make_unique<QLocalServer>();
-    const QString socket = home.path() + QStringLiteral("/speechd.sock");
-    ASSERT_TRUE(silent->listen(socket));
-    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
-    qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
-    qputenv("SPEECHD_NO_AUTOSPAWN", "1");
+    test::SilentSpeechService silent;
+    ASSERT_TRUE(silent.isListening());
     bool heardAfterGoing = false;
     {
         auto engine = std::make_unique<SpeechEngine>();
         QObject::connect(engine.get(), &SpeechEngine::opened, [&] { heardAfterGoing = true; });
         engine->open();
-        ASSERT_TRUE(silent->waitForNewConnection(10000)) << "the engine was asked";
+        ASSERT_TRUE(silent.wasAsked()) << "the engine was asked";
         engine->say(QStringLiteral("Tidak terdengar."));
         engine.reset(); // must come back although the engine's thread waits on the service
     }
     // The service goes away: the engine's thread comes out of its wait, and its word finds nobody.
-    silent.reset();
+    silent.goAway();
     QTest::qWait(500);
     EXPECT_FALSE(heardAfterGoing);
-    qunsetenv("SPEECHD_NO_AUTOSPAWN");
-    qputenv("SPEECHD_ADDRESS", address);
 }
 
 } // namespace
