@@ -3,7 +3,6 @@
 #include "PdfView.h"
 #include "SpeechEngine.h"
 
-#include <QLocale>
 #include <QTextBoundaryFinder>
 #include <QTextToSpeech>
 #include <QTimer>
