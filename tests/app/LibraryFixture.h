@@ -77,6 +77,10 @@ protected:
     void signIn(const QString &email = QStringLiteral("anggota@lembara.id"),
                 const QString &password = QStringLiteral("Baca2026"))
     {
+        // Until the page's own script has run, the form is not yet handed to `app`: a submit then goes nowhere.
+        EXPECT_TRUE(view(1).waitForScript(
+            QStringLiteral("document.readyState !== 'loading' && document.getElementById('login_form') !== null")))
+            << "the sign-in page is ready";
         view(1).eval(
             QStringLiteral("$('#email').val('%1'); $('#kata_sandi').val('%2'); $('#login_form').submit(); true")
                 .arg(email, password));

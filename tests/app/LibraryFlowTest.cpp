@@ -254,6 +254,16 @@ TEST_F(LibraryFlow, onlyOwnPagesHaveAppAndOnlyWebAddressesLeave)
     QTest::qWait(500);
     EXPECT_EQ(view(3).fileName(), QStringLiteral("detail.html"));
     EXPECT_EQ(view(3).eval(QStringLiteral("typeof app")).toString(), QStringLiteral("object"));
+
+    // A form sent before its page's script has taken it over (an Enter pressed while the page still
+    // loads) goes nowhere: what was typed never becomes part of an address, and the page stays.
+    const QVariant loadedAt = view(1).eval(QStringLiteral("performance.timeOrigin"));
+    view(1).eval(QStringLiteral("$('#submitSearch').off('submit'); $('#keyword').val('rahasia'); "
+                                "document.getElementById('submitSearch').submit(); true"));
+    QTest::qWait(800);
+    EXPECT_EQ(view(1).fileName(), QStringLiteral("index.html"));
+    EXPECT_EQ(view(1).eval(QStringLiteral("performance.timeOrigin")), loadedAt);
+    EXPECT_EQ(view(1).eval(QStringLiteral("location.search")).toString(), QString());
 }
 
 TEST_F(LibraryFlow, closingWhileARequestRunsClosesAtOnce)

@@ -29,6 +29,11 @@ LibraryPage::LibraryPage(OwnPageTest isOwnPage, QWebEngineProfile &profile, QObj
 
 bool LibraryPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    // Our pages hand every form to `app`. A form the browser sends itself (Enter pressed before the page's
+    // script took the form over) would put what was typed, a password too, into an address and reload.
+    if (type == NavigationTypeFormSubmitted) {
+        return false;
+    }
     if (url == QUrl(QStringLiteral("about:blank")) || m_isOwnPage(url)) {
         return true;
     }

@@ -9,7 +9,8 @@ namespace enarvi {
 class AppBridge;
 
 // A page of one of the library views. Only the program's own page files (and the blank page) are loaded
-// in it and see `app`; a link to a web address opens in the member's browser, anything else is refused.
+// in it and see `app`; a link to a web address opens in the member's browser, anything else (a form the
+// browser would send itself too) is refused.
 class LibraryPage final : public QWebEnginePage
 {
     Q_OBJECT
