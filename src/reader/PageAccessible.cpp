@@ -13,6 +13,31 @@ namespace {
 // on the view itself, so they live and go with it.
 constexpr char kAnnouncement[] = "enarviAnnouncement";
 constexpr char kCaret[] = "enarviScreenReaderCaret";
+constexpr char kAnnouncer[] = "enarviPageAnnouncer";
+
+// A notification that says the page just turned to, read by the screen reader when it is shown.
+class PageTurnNotice final : public QAccessibleObject
+{
+public:
+    explicit PageTurnNotice(QObject *announcer)
+        : QAccessibleObject(announcer)
+    {
+    }
+
+    [[nodiscard]] QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(object()->parent());
+    }
+    [[nodiscard]] int childCount() const override { return 0; }
+    [[nodiscard]] QAccessibleInterface *child(int) const override { return nullptr; }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    [[nodiscard]] QAccessible::Role role() const override { return QAccessible::Notification; }
+    [[nodiscard]] QAccessible::State state() const override { return {}; }
+    [[nodiscard]] QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? object()->parent()->property(kAnnouncement).toString() : QString();
+    }
+};
 
 QAccessibleInterface *pageAccessibleFactory(const QString &className, QObject *object)
 {
@@ -21,7 +46,21 @@ QAccessibleInterface *pageAccessibleFactory(const QString &className, QObject *o
             return new PageAccessible(view);
         }
     }
+    if (className == QLatin1String("QObject") && object->objectName() == QLatin1String(kAnnouncer) &&
+        qobject_cast<PdfView *>(object->parent())) {
+        return new PageTurnNotice(object);
+    }
     return nullptr;
+}
+
+QObject &announcerOf(PdfView &view)
+{
+    auto *announcer = view.findChild<QObject *>(QLatin1String(kAnnouncer), Qt::FindDirectChildrenOnly);
+    if (!announcer) {
+        announcer = new QObject(&view);
+        announcer->setObjectName(QLatin1String(kAnnouncer));
+    }
+    return *announcer;
 }
 
 } // namespace
@@ -146,6 +185,22 @@ void announceToScreenReaders(PdfView &view, const QString &announcement)
     view.setProperty(kCaret, 0);
     QAccessibleEvent named(&view, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
+}
+
+void announcePageToScreenReaders(PdfView &view)
+{
+    const QString announcement = pageAnnouncement(view.pageIndex(), view.pageCount());
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    announceToScreenReaders(view, announcement);
+#else
+    // Qt's AT-SPI bridge sends a name change without the new name, so a screen reader there cannot say
+    // it (Orca stops on it). A notification that shows is said everywhere, and the name is not announced
+    // as well, or newer screen readers would say the page twice.
+    view.setProperty(kAnnouncement, announcement);
+    view.setProperty(kCaret, 0);
+    QAccessibleEvent shown(&announcerOf(view), QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+#endif
 }
 
 QString pageAnnouncement(int pageIndex, int pageCount)

@@ -47,6 +47,10 @@ void installPageAccessibility();
 // that text, and its caret goes back to the page's start.
 void announceToScreenReaders(PdfView &view, const QString &announcement);
 
+// Tells screen readers the page now shown, "Halaman 12 dari 1208", in the form the platform's screen
+// readers say (a notification where the name change cannot carry it).
+void announcePageToScreenReaders(PdfView &view);
+
 // "Halaman 12 dari 1208".
 QString pageAnnouncement(int pageIndex, int pageCount);
 

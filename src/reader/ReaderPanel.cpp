@@ -190,7 +190,7 @@ void TReaderPanel::PDFViewPageChange(int pageIndex)
         state->CurrentPage = text;
     }
     if (PdfView *view = viewOf(slot)) {
-        announceToScreenReaders(*view, pageAnnouncement(pageIndex, view->pageCount()));
+        announcePageToScreenReaders(*view);
     }
 }
 

@@ -18,19 +18,42 @@
 namespace enarvi {
 namespace {
 
-// The names screen readers were told, per object, in order.
-std::vector<std::pair<QObject *, QString>> &namesTold()
+// What screen readers were told, in order: the view it was about, the words, and whether it came as a
+// notification (what AT-SPI screen readers can say) or as a name change of the view.
+struct Told
 {
-    static std::vector<std::pair<QObject *, QString>> told;
+    QObject *about = nullptr;
+    QString words;
+    bool notification = false;
+};
+
+std::vector<Told> &namesTold()
+{
+    static std::vector<Told> told;
     return told;
 }
 
-void recordNameChanges(QAccessibleEvent *event)
+void recordAnnouncements(QAccessibleEvent *event)
 {
-    if (event->type() == QAccessible::NameChanged) {
-        QAccessibleInterface *changed = event->accessibleInterface();
-        namesTold().emplace_back(event->object(), changed ? changed->text(QAccessible::Name) : QString());
+    QAccessibleInterface *source = event->accessibleInterface();
+    if (!source) {
+        return;
     }
+    const bool notified = event->type() == QAccessible::ObjectShow && source->role() == QAccessible::Notification;
+    if (notified || event->type() == QAccessible::NameChanged) {
+        namesTold().push_back(
+            {notified ? event->object()->parent() : event->object(), source->text(QAccessible::Name), notified});
+    }
+}
+
+void PrintTo(const Told &told, std::ostream *out)
+{
+    *out << told.about << " \"" << told.words.toStdString() << (told.notification ? "\" (notification)" : "\"");
+}
+
+bool operator==(const Told &told, const std::pair<QObject *, QString> &expected)
+{
+    return told.about == expected.first && told.words == expected.second;
 }
 
 class PageAccessibility : public ::testing::Test
@@ -41,7 +64,7 @@ protected:
         // The test runs where a screen reader could listen (scripts/accessibility-session): the bridge is on.
         ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000))
             << "no accessibility bus: run under scripts/accessibility-session";
-        m_previous = QAccessible::installUpdateHandler(recordNameChanges);
+        m_previous = QAccessible::installUpdateHandler(recordAnnouncements);
         namesTold().clear();
         m_reader.resize(1280, 900);
         m_reader.show();
@@ -80,7 +103,10 @@ TEST_F(PageAccessibility, theOpenPageIsReadAsTextAndEachTurnIsToldOnce)
     namesTold().clear();
     view.setPageIndex(6);
     ASSERT_EQ(namesTold().size(), 1u) << "one announcement per turn";
-    EXPECT_EQ(namesTold()[0].second, QStringLiteral("Halaman 7 dari 20"));
+    EXPECT_EQ(namesTold()[0], std::make_pair(static_cast<QObject *>(&view), QStringLiteral("Halaman 7 dari 20")));
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    EXPECT_TRUE(namesTold()[0].notification) << "AT-SPI screen readers cannot say a name change from Qt";
+#endif
     const QString shown = view.pageText(6);
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(text->characterCount(), shown.size());
@@ -109,7 +135,7 @@ TEST_F(PageAccessibility, theOpenPageIsReadAsTextAndEachTurnIsToldOnce)
 
     // A second book, then the first one's tab again: each says its title.
     PdfView &second = open("1002", "Buku Kedua");
-    EXPECT_EQ(namesTold().back().first, &second);
+    EXPECT_EQ(namesTold().back().about, &second);
     auto *tabs = m_reader.findChild<QTabWidget *>();
     ASSERT_NE(tabs, nullptr);
     namesTold().clear();
