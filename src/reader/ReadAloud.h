@@ -58,6 +58,8 @@ public:
     [[nodiscard]] bool isReading() const { return m_view != nullptr; }
     [[nodiscard]] bool isPaused() const { return m_paused; }
     [[nodiscard]] PdfView *view() const { return m_view; }
+    // Whether reading aloud itself has just turned `view` to `page` (at the end of the page before).
+    [[nodiscard]] bool turnedTo(const PdfView &view, int page) const { return m_view == &view && m_page == page; }
 
     // From -1 (slow) through 0 (the voice's own pace) to 1 (the fastest the engine speaks).
     void setRate(double rate);

@@ -189,7 +189,9 @@ void TReaderPanel::PDFViewPageChange(int pageIndex)
     if (TReaderSettings *state = stateOf(slot)) {
         state->CurrentPage = text;
     }
-    if (PdfView *view = viewOf(slot)) {
+    // A turn made by reading aloud is not told: the screen reader would cut the sentence being read.
+    PdfView *view = viewOf(slot);
+    if (view && !m_readAloud->turnedTo(*view, pageIndex)) {
         announcePageToScreenReaders(*view);
     }
 }

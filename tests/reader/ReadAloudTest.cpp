@@ -13,6 +13,7 @@
 #include "reader/SpeechEngine.h"
 #include "service/OrveloLib.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QLineEdit>
@@ -165,6 +166,22 @@ TEST(ReadAloudWithoutSpeech, anEngineThatFallsSilentStopsReadingAndTellsTheMembe
     }
 }
 
+// Page turns told to screen readers, as a name change of a page view or a notification that shows.
+int &pageTurnsTold()
+{
+    static int told = 0;
+    return told;
+}
+
+void countPageTurnsTold(QAccessibleEvent *event)
+{
+    QAccessibleInterface *source = event->accessibleInterface();
+    if (source && ((event->type() == QAccessible::ObjectShow && source->role() == QAccessible::Notification) ||
+                   (event->type() == QAccessible::NameChanged && qobject_cast<PdfView *>(event->object())))) {
+        ++pageTurnsTold();
+    }
+}
+
 class ReadingAloud : public ::testing::Test
 {
 protected:
@@ -218,12 +235,23 @@ TEST_F(ReadingAloud, sentenceBySentenceMarkedThenOnToTheNextPageUntilReturned)
     EXPECT_EQ(sentences[1], (QList<QVariant>{6, onPage[1].start, onPage[1].length}));
     EXPECT_LT(loan.IdleTime, 10);
 
-    // At the page's end, the next page.
+    // At the page's end, the next page. Screen readers are not told of that turn: they would cut the
+    // sentence being read.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000))
+        << "no accessibility bus: run under scripts/accessibility-session";
+    pageTurnsTold() = 0;
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(countPageTurnsTold);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->pageIndex() == 7; }, 60000))
         << sentences.size() << " of " << onPage.size()
         << " sentences started; last: " << onPage.last().text.toStdString() << " state "
         << int(reading.engine()->state()) << " states seen " << states.size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sentences.last().at(0).toInt() == 7; }, 10000));
+    EXPECT_EQ(pageTurnsTold(), 0);
+    // The member's own turn is told, and reading goes on from the top of that page.
+    m_view->setPageIndex(9);
+    EXPECT_EQ(pageTurnsTold(), 1);
+    QAccessible::installUpdateHandler(previous);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentences.last().at(0).toInt() == 9; }, 10000));
 
     // Paused, nothing new is said; resumed, it goes on.
     bar().pauseReadingAction->trigger();
