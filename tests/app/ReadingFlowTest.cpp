@@ -741,17 +741,19 @@ TEST_F(ReadingFlow, hostileRepliesToLoansAndReturnsEndInTheirHandling)
 
 TEST_F(ReadingFlow, theLoadingPageShowsTheDownloadsProgress)
 {
-    // The permission is held back, so the loading page stays while the figure can be read.
-    fault("/api/wl/requestBaca", {{"delay_ms", 3000}});
+    // The permission is held back, so the loading page stays while the figure is read. The hold outlasts
+    // what a slow, sanitised run takes to read it: once it ends, the book opens and the page goes.
+    fault("/api/wl/requestBaca", {{"delay_ms", 15000}});
     controller().ProcessMessageReceived(6, QStringLiteral("bacaSection"), {QStringLiteral("1005")});
     ASSERT_TRUE(test::processUntil([&] { return m_completed.value(QStringLiteral("bookDownload")) == 1; }));
     EXPECT_TRUE(test::processUntil([&] {
         return LibraryFixture::view(3)
-            .eval(QStringLiteral("(document.getElementById('progress') || {}).textContent || ''"))
-            .toString()
-            .startsWith(QStringLiteral("Mengunduh buku"));
+                   .eval(QStringLiteral("(document.getElementById('progress') || {}).textContent || ''"))
+                   .toString()
+                   .startsWith(QStringLiteral("Mengunduh buku")) &&
+               topBrowser() == 3;
     }));
-    EXPECT_EQ(topBrowser(), 3);
+    EXPECT_EQ(m_openingsEnded, 0) << "the figure was read while the book was still on its way";
     ASSERT_TRUE(test::processUntil([&] { return m_openingsEnded == 1; }));
     returnActiveBook();
 }
