@@ -63,6 +63,13 @@ QObject &announcerOf(PdfView &view)
     return *announcer;
 }
 
+// The view's accessible name becomes what is told, and the screen reader's caret goes to the page's start.
+void keepAnnouncement(PdfView &view, const QString &announcement)
+{
+    view.setProperty(kAnnouncement, announcement);
+    view.setProperty(kCaret, 0);
+}
+
 } // namespace
 
 PageAccessible::PageAccessible(PdfView *view)
@@ -181,8 +188,7 @@ void installPageAccessibility()
 
 void announceToScreenReaders(PdfView &view, const QString &announcement)
 {
-    view.setProperty(kAnnouncement, announcement);
-    view.setProperty(kCaret, 0);
+    keepAnnouncement(view, announcement);
     QAccessibleEvent named(&view, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
 }
@@ -196,8 +202,7 @@ void announcePageToScreenReaders(PdfView &view)
     // Qt's AT-SPI bridge sends a name change without the new name, so a screen reader there cannot say
     // it (Orca stops on it). A notification that shows is said everywhere, and the name is not announced
     // as well, or newer screen readers would say the page twice.
-    view.setProperty(kAnnouncement, announcement);
-    view.setProperty(kCaret, 0);
+    keepAnnouncement(view, announcement);
     QAccessibleEvent shown(&announcerOf(view), QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 #endif
