@@ -855,6 +855,12 @@ TEST_F(PageFixture, everyControlOfEveryPageTakesARealClick)
             introductionCounter() = 2;
             show(page.write);
             ASSERT_TRUE(becomes(QStringLiteral("typeof $ === 'function' && document.readyState === 'complete'")));
+            // The banner turns every two seconds until a pointer rests on it. A member's pointer holds it
+            // still before the click; here the sweep comes first, so the banner is held before it, or a slow
+            // run clicks a slide that has since moved out of the window.
+            eval(QStringLiteral("$('.slick-slider').slick('slickPause'); true"));
+            ASSERT_TRUE(becomes(
+                QStringLiteral("$('.slick-slider').toArray().every(function(s){ return !s.slick.animating; })")));
             // The pointer rests on the page's lower left corner, away from the avatar whose hover opens
             // the account menu over the page.
             QTest::mouseMove(probe().view().focusProxy(), QPoint(4, screen.height() - 4));
