@@ -131,11 +131,14 @@ protected:
     QJsonArray pointerClick(const QString &selector, int index = 0)
     {
         const QVariantMap spot =
-            eval(QStringLiteral("(function(){var e=document.querySelectorAll(%1)[%2];if(!e){return {};}"
-                                "e.scrollIntoView({block:'center',inline:'center'});var r=e.getBoundingClientRect();"
-                                "var x=r.left+r.width/2,y=r.top+r.height/2,top=document.elementFromPoint(x,y);"
-                                "return {x:x,y:y,inside:x>=0&&y>=0&&x<innerWidth&&y<innerHeight,"
-                                "hit:!!top&&(top===e||e.contains(top))};})()")
+            eval(QStringLiteral(
+                     "(function(){var e=document.querySelectorAll(%1)[%2];if(!e){return {};}"
+                     "e.scrollIntoView({block:'center',inline:'center'});var r=e.getBoundingClientRect();"
+                     "var x=r.left+r.width/2,y=r.top+r.height/2,top=document.elementFromPoint(x,y);"
+                     "window.__clicked=false;document.addEventListener('click',function(){window.__clicked=true;},"
+                     "{capture:true,once:true});"
+                     "return {x:x,y:y,inside:x>=0&&y>=0&&x<innerWidth&&y<innerHeight,"
+                     "hit:!!top&&(top===e||e.contains(top))};})()")
                      .arg(jsonString(selector), QString::number(index)))
                 .toMap();
         EXPECT_TRUE(spot.value(QStringLiteral("inside")).toBool())
@@ -152,6 +155,9 @@ protected:
         QCoreApplication::sendEvent(input, &enter);
         QTest::mouseMove(input, at);
         QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, at);
+        // The page takes the click in its own time: a busy machine can leave it queued for longer than any
+        // fixed pause, so the calls are read once the page has dispatched it.
+        becomes(QStringLiteral("window.__clicked === true"));
         QTest::qWait(150);
         return probe().calls();
     }
@@ -858,13 +864,15 @@ TEST_F(PageFixture, everyControlOfEveryPageTakesARealClick)
             // The banner turns every two seconds until a pointer rests on it. A member's pointer holds it
             // still before the click; here the sweep comes first, so the banner is held before it, or a slow
             // run clicks a slide that has since moved out of the window.
-            eval(QStringLiteral("$('.slick-slider').slick('slickPause'); true"));
+            eval(QStringLiteral("if ($.fn.slick) { $('.slick-slider').slick('slickPause'); } true"));
             ASSERT_TRUE(becomes(
                 QStringLiteral("$('.slick-slider').toArray().every(function(s){ return !s.slick.animating; })")));
             // The pointer rests on the page's lower left corner, away from the avatar whose hover opens
-            // the account menu over the page.
+            // the account menu over the page. The menu may still be fading out after the pointer left it:
+            // the sweep would take its entries for controls that are gone by the time they are clicked.
             QTest::mouseMove(probe().view().focusProxy(), QPoint(4, screen.height() - 4));
             QTest::qWait(300);
+            ASSERT_TRUE(becomes(QStringLiteral("!$('.login-inner').is(':visible')")));
             sweepNow("page");
             // One control of each call, clicked by the pointer.
             const QVariantList firsts = eval(QStringLiteral(R"js((function(){var done={}, out=[];
