@@ -78,12 +78,15 @@ protected:
                 const QString &password = QStringLiteral("Baca2026"))
     {
         // Until the page's own script has run, the form is not yet handed to `app`: a submit then goes nowhere.
+        // The check and the submit are one script, because the program may load the sign-in page again (after
+        // a refusal) between two scripts, and the second would find a new page whose scripts have not yet run.
         EXPECT_TRUE(view(1).waitForScript(
-            QStringLiteral("document.readyState !== 'loading' && document.getElementById('login_form') !== null")))
-            << "the sign-in page is ready";
-        view(1).eval(
-            QStringLiteral("$('#email').val('%1'); $('#kata_sandi').val('%2'); $('#login_form').submit(); true")
-                .arg(email, password));
+            QStringLiteral(
+                "(function(){if(document.readyState==='loading'||!window.jQuery||!$('#login_form').length)"
+                "{return false;}"
+                "$('#email').val('%1');$('#kata_sandi').val('%2');$('#login_form').submit();return true;})()")
+                .arg(email, password)))
+            << "the sign-in form was sent";
     }
 
     void signInToHome()
