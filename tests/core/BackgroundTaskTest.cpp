@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace enarvi {
 namespace {
@@ -132,11 +134,13 @@ TEST(BackgroundTask, aHandlerWaitingInANestedLoopOutlivesWhatTheLoopDoesToItsTas
     const struct
     {
         Disposal disposal;
-        std::vector<int> delivered;
+        // A task deleted outright under the box gets 4 only if 4's wake-up reached the box's loop before the
+        // deletion, which depends on when the worker posted it; it never tells its end.
+        std::vector<std::vector<int>> outcomes;
     } cases[] = {
-        {Disposal::CompletionDeletesLater, {3, 4, 0}},
-        {Disposal::TimerDeletesLater, {3, 4, 0}},
-        {Disposal::TimerDeletes, {3}},
+        {Disposal::CompletionDeletesLater, {{3, 4, 0}}},
+        {Disposal::TimerDeletesLater, {{3, 4, 0}}},
+        {Disposal::TimerDeletes, {{3}, {3, 4}}},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(int(row.disposal));
@@ -172,7 +176,8 @@ TEST(BackgroundTask, aHandlerWaitingInANestedLoopOutlivesWhatTheLoopDoesToItsTas
         task->start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return task.isNull(); }, 5000));
         EXPECT_TRUE(boxClosed);
-        EXPECT_EQ(delivered, row.delivered);
+        EXPECT_NE(std::find(row.outcomes.begin(), row.outcomes.end(), delivered), row.outcomes.end())
+            << ::testing::PrintToString(delivered);
     }
 }
 
